@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Compact JSON text as every structured answer of the system uses it: no blanks between tokens,
+// slashes and non-ASCII characters written as they are.
+class JsonText {
+public:
+    // Any value (map, list, text, number, boolean, null); nothing when it cannot be written as JSON.
+    static std::optional<QString> write(const QVariant &value);
+    // Any JSON text, including a bare scalar at the top; nothing when it is not JSON.
+    static std::optional<QVariant> read(const QString &text);
+    static std::optional<QVariant> read(const QByteArray &utf8);
+};
