@@ -1,0 +1,250 @@
+#include "platform/plist/PropertyList.h"
+#include "tests/fixtures/plist/ReadOnlyFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+// Python's plistlib, the independent reader and writer; both describe values the same typed way.
+const char *describeWithPython = R"(
+import base64, datetime, json, plistlib, sys
+def d(x):
+    if isinstance(x, bool): return ["bool", x]
+    if isinstance(x, int): return ["integer", x]
+    if isinstance(x, float): return ["real", x]
+    if isinstance(x, str): return ["string", x]
+    if isinstance(x, bytes): return ["data", base64.b64encode(x).decode()]
+    if isinstance(x, datetime.datetime): return ["date", x.strftime("%Y-%m-%dT%H:%M:%SZ")]
+    if isinstance(x, list): return ["array", [d(i) for i in x]]
+    if isinstance(x, dict): return ["dict", {k: d(v) for k, v in x.items()}]
+    return ["unknown", repr(x)]
+with open(sys.argv[1], "rb") as f:
+    print(json.dumps(d(plistlib.load(f)), ensure_ascii=False))
+)";
+
+const char *writeWithPython = R"(
+import datetime, plistlib, sys
+with open(sys.argv[1], "wb") as f:
+    plistlib.dump(eval(sys.argv[2]), f, fmt=plistlib.FMT_XML)
+)";
+
+std::optional<QByteArray> runPython(const char *script, const QStringList &arguments) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
+        qWarning().noquote() << python.readAllStandardError();
+        return std::nullopt;
+    }
+    return python.readAllStandardOutput();
+}
+
+QJsonValue describe(const QVariant &value) {
+    const auto typed = [](const char *kind, const QJsonValue &content) {
+        return QJsonArray{QString::fromLatin1(kind), content};
+    };
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return typed("bool", value.toBool());
+    case QMetaType::LongLong:
+        return typed("integer", value.toLongLong());
+    case QMetaType::Double:
+        return typed("real", value.toDouble());
+    case QMetaType::QString:
+        return typed("string", value.toString());
+    case QMetaType::QByteArray:
+        return typed("data", QString::fromLatin1(value.toByteArray().toBase64()));
+    case QMetaType::QDateTime:
+        return typed("date", value.toDateTime().toUTC().toString(Qt::ISODate));
+    case QMetaType::QVariantList: {
+        QJsonArray items;
+        for (const QVariant &item : value.toList())
+            items.append(describe(item));
+        return typed("array", items);
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject members;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            members.insert(it.key(), describe(it.value()));
+        return typed("dict", members);
+    }
+    default:
+        return typed("unknown", QString::fromLatin1(value.metaType().name()));
+    }
+}
+
+QJsonValue parsed(const std::optional<QByteArray> &json) {
+    return json ? QJsonDocument::fromJson("[" + *json + "]").array().at(0)
+                : QJsonValue(QJsonValue::Undefined);
+}
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPropertyList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    void roundTripWithPython_data();
+    void roundTripWithPython();
+    void numbersTakeTheirKind_data();
+    void numbersTakeTheirKind();
+    void unstorableValuesAreRefused_data();
+    void unstorableValuesAreRefused();
+    void failedWriteKeepsFormerFile();
+    void unreadableFilesReadAsNothing_data();
+    void unreadableFilesReadAsNothing();
+
+private:
+    QString path(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir_;
+};
+
+// Python writes a value, we read it; we write what we read, Python reads it: same kinds both ways.
+void TestPropertyList::roundTripWithPython_data() {
+    QTest::addColumn<QString>("pythonValue");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::newRow("text with markup and non-ASCII")
+        << QStringLiteral(R"({"t": "a<&>\"' é 中 😀", "": ""})")
+        << QByteArray(R"(["dict",{"t":["string","a<&>\"' é 中 😀"],"":["string",""]}])");
+    QTest::newRow("integers") << QStringLiteral("[0, -7, 9223372036854775807, -9223372036854775808]")
+                              << QByteArray(
+                                     R"(["array",[["integer",0],["integer",-7],)"
+                                     R"(["integer",9223372036854775807],["integer",-9223372036854775808]]])");
+    QTest::newRow("reals") << QStringLiteral("[0.1, -2.5e-10, 1e300]")
+                           << QByteArray(R"(["array",[["real",0.1],["real",-2.5e-10],["real",1e300]]])");
+    QTest::newRow("booleans") << QStringLiteral("{'yes': True, 'no': False}")
+                              << QByteArray(R"(["dict",{"yes":["bool",true],"no":["bool",false]}])");
+    QTest::newRow("nested and empty")
+        << QStringLiteral("{'a': [1, {'b': [], 'c': {}}], 'd': {'e': 'f'}}")
+        << QByteArray(R"(["dict",{"a":["array",[["integer",1],["dict",{"b":["array",[]],"c":["dict",{}]}]]],)"
+                      R"("d":["dict",{"e":["string","f"]}]}])");
+    QTest::newRow("date and data")
+        << QStringLiteral("[datetime.datetime(2024, 2, 29, 13, 5, 7), b'\\x00\\x01\\xff']")
+        << QByteArray(R"(["array",[["date","2024-02-29T13:05:07Z"],["data","AAH/"]]])");
+}
+
+void TestPropertyList::roundTripWithPython() {
+    QFETCH(QString, pythonValue);
+    QFETCH(QByteArray, typed);
+    const QJsonValue expected = parsed(typed);
+    QVERIFY(runPython(writeWithPython, {path("python.plist"), pythonValue}));
+
+    const std::optional<QVariant> read = PropertyList::readFile(path("python.plist"));
+    QVERIFY(read);
+    QCOMPARE(describe(*read), expected);
+
+    QString error;
+    QVERIFY2(PropertyList::writeFile(path("ours.plist"), *read, &error), qPrintable(error));
+    QCOMPARE(parsed(runPython(describeWithPython, {path("ours.plist")})), expected);
+}
+
+// Values as they come from JSON: whole numbers become integers, every other number a real.
+void TestPropertyList::numbersTakeTheirKind_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::newRow("whole double") << QVariant(3.0) << QByteArray(R"(["integer",3])");
+    QTest::newRow("negative whole double") << QVariant(-12.0) << QByteArray(R"(["integer",-12])");
+    QTest::newRow("fraction") << QVariant(2.5) << QByteArray(R"(["real",2.5])");
+    QTest::newRow("whole beyond 64 bits") << QVariant(1e19) << QByteArray(R"(["real",1e19])");
+    QTest::newRow("unsigned beyond signed 64 bits")
+        << QVariant(qulonglong(18446744073709551615ULL)) << QByteArray(R"(["real",1.8446744073709552e19])");
+    QTest::newRow("int") << QVariant(42) << QByteArray(R"(["integer",42])");
+    QTest::newRow("JSON object")
+        << QVariant(QJsonDocument::fromJson(R"({"n":1,"x":1.5,"b":true,"l":["s"]})").object())
+        << QByteArray(R"(["dict",{"n":["integer",1],"x":["real",1.5],"b":["bool",true],)"
+                      R"("l":["array",[["string","s"]]]}])");
+}
+
+void TestPropertyList::numbersTakeTheirKind() {
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, typed);
+    QVERIFY(PropertyList::writeFile(path("n.plist"), value));
+    QCOMPARE(parsed(runPython(describeWithPython, {path("n.plist")})), parsed(typed));
+    QCOMPARE(describe(*PropertyList::readFile(path("n.plist"))), parsed(typed));
+}
+
+void TestPropertyList::unstorableValuesAreRefused_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("invalid") << QVariant() << QStringLiteral("the value");
+    QTest::newRow("null") << QVariant::fromValue(nullptr) << QStringLiteral("the value");
+    QTest::newRow("null in a list") << QVariant(
+                                           QVariantList{1, QVariantList{2, QVariant::fromValue(nullptr)}})
+                                    << QStringLiteral("\"[1][1]\"");
+    QTest::newRow("null member") << QVariant(QVariantMap{{"a", QVariantMap{{"b", QVariant()}}}})
+                                 << QStringLiteral("\"a.b\"");
+    QTest::newRow("JSON null member")
+        << QVariant(QJsonDocument::fromJson(R"({"k":[true,null]})").object()) << QStringLiteral("\"k[1]\"");
+    QTest::newRow("NUL in text") << QVariant(QVariantMap{{"t", QStringLiteral("a\u0000b")}})
+                                 << QStringLiteral("\"t\"");
+    QTest::newRow("kind without a form") << QVariant(QVariantList{QSize(1, 2)}) << QStringLiteral("\"[0]\"");
+}
+
+void TestPropertyList::unstorableValuesAreRefused() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, place);
+    QVERIFY(PropertyList::writeFile(path("kept.plist"), QVariantMap{{"old", 1}}));
+    const QByteArray former = contentOf(path("kept.plist"));
+
+    QString error;
+    QVERIFY(!PropertyList::writeFile(path("kept.plist"), value, &error));
+    QVERIFY2(error.startsWith(place), qPrintable(error));
+    QCOMPARE(contentOf(path("kept.plist")), former);
+    QVERIFY(!PropertyList::writeFile(path("never.plist"), value));
+    QVERIFY(!QFile::exists(path("never.plist")));
+}
+
+void TestPropertyList::failedWriteKeepsFormerFile() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("map.plist"));
+    QVERIFY(PropertyList::writeFile(file, QVariantMap{{"kept", true}}));
+    const QByteArray former = contentOf(file);
+    QString error;
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        QVERIFY(!PropertyList::writeFile(file, QVariantMap{{"new", 2}}, &error));
+    }
+    QVERIFY2(error.contains(file), qPrintable(error));
+    QCOMPARE(contentOf(file), former);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("map.plist")});
+}
+
+void TestPropertyList::unreadableFilesReadAsNothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not XML") << QByteArray("key = value\n");
+    QTest::newRow("cut short") << QByteArray(
+        R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key>)");
+}
+
+void TestPropertyList::unreadableFilesReadAsNothing() {
+    QFETCH(QByteArray, content);
+    QFile file(path("bad.plist"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(!PropertyList::readFile(path("bad.plist")));
+    QVERIFY(!PropertyList::readFile(path("missing.plist")));
+}
+
+QTEST_GUILESS_MAIN(TestPropertyList)
+#include "tst_plist.moc"
