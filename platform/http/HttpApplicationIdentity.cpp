@@ -1,5 +1,7 @@
 #include "platform/http/HttpApplicationIdentity.h"
 
+#include "platform/ApplicationInfo.h"
+
 #include <QCoreApplication>
 
 #include <optional>
@@ -11,15 +13,28 @@ std::optional<HttpApplicationIdentity> &storedIdentity() {
     return identity;
 }
 
+bool isEmpty(const HttpApplicationIdentity &identity) {
+    return identity.executableName.isEmpty() && identity.bundleIdentifier.isEmpty() &&
+           identity.shortVersion.isEmpty() && identity.buildVersion.isEmpty();
+}
+
 } // namespace
 
 HttpApplicationIdentity HttpApplicationIdentity::current() {
     if (storedIdentity())
         return *storedIdentity();
-    return {QCoreApplication::applicationName(), QCoreApplication::organizationDomain(),
-            QCoreApplication::applicationVersion(), QString()};
+    const ApplicationInfo info = ApplicationInfo::current();
+    const HttpApplicationIdentity fromInfo{info.executable(), info.bundleIdentifier(),
+                                           info.shortVersionString(), info.bundleVersion()};
+    if (!isEmpty(fromInfo))
+        return fromInfo;
+    return {QCoreApplication::applicationName(), QString(), QCoreApplication::applicationVersion(),
+            QString()};
 }
 
 void HttpApplicationIdentity::setCurrent(const HttpApplicationIdentity &identity) {
-    storedIdentity() = identity;
+    if (isEmpty(identity))
+        storedIdentity().reset();
+    else
+        storedIdentity() = identity;
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The application values the "User-Agent" header names. Whoever reads the application's
-// Info.plist sets them at start; until then the Qt application name and version stand in.
+// The application values the "User-Agent" header names. They come from the application folder's
+// Info.plist unless set otherwise; a folder without one gives the Qt application name and version.
 struct HttpApplicationIdentity {
     QString executableName;
     QString bundleIdentifier;
@@ -11,5 +11,6 @@ struct HttpApplicationIdentity {
     QString buildVersion;
 
     static HttpApplicationIdentity current();
+    // Overrides the Info.plist values; an empty identity goes back to them.
     static void setCurrent(const HttpApplicationIdentity &identity);
 };

@@ -1,5 +1,5 @@
+#include "platform/ApplicationFolders.h"
 #include "platform/DeviceProfile.h"
-#include "platform/http/HttpApplicationIdentity.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpNetwork.h"
 #include "platform/http/HttpStandardHeaders.h"
@@ -229,14 +229,13 @@ private slots:
         DeviceProfile device = DeviceProfile::phone();
         device.preferredLanguages = {"zh-Hans-CN", "en-US"};
         DeviceProfile::setCurrent(device);
-        HttpApplicationIdentity::setCurrent({"Lumo", "org.lumo.test", "1.2", "42"});
+        ApplicationFolders::setAppDir(LUMO_FIXTURES_DIR "/plist/app");
         HttpClient client;
         DeviceProfile::setCurrent(DeviceProfile::phone());
-        HttpApplicationIdentity::setCurrent({});
         QVERIFY(send(client, "GET", server.url("/s")).response);
         const RecordedRequest request = server.lastRequest();
         QCOMPARE(request.header("Accept-Language"), "zh-Hans-CN;q=1, en-US;q=0.9");
-        QCOMPARE(request.header("User-Agent"), "Lumo/1.2 (iPhone; iOS 16.0; Scale/2.00)");
+        QCOMPARE(request.header("User-Agent"), "lumo-debug/1.2.3 (iPhone; iOS 16.0; Scale/2.00)");
     }
 
     void acceptLanguage_data() {
