@@ -1,0 +1,78 @@
+#include "app/CommandLineOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+QList<QCommandLineOption> optionList() {
+    return {
+        {QStringLiteral("app"), QStringLiteral("The application folder (www/, container.xml, Info.plist)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("home"), QStringLiteral("The application's home directory."), QStringLiteral("DIR")},
+        {QStringLiteral("start-page"), QStringLiteral("Overrides the configuration's start page."),
+         QStringLiteral("PAGE")},
+        {QStringLiteral("device"), QStringLiteral("The simulated device: phone or tablet."),
+         QStringLiteral("phone|tablet"), QStringLiteral("phone")},
+        {QStringLiteral("headless"), QStringLiteral("No window on a display (offscreen rendering).")},
+        {QStringLiteral("quit-after"), QStringLiteral("Quits after that many seconds."), QStringLiteral("SECONDS")},
+        {QStringLiteral("screenshot"), QStringLiteral("Writes a PNG of the screen just before quitting."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("log"), QStringLiteral("Writes the log to this file too."), QStringLiteral("FILE")},
+        {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
+         QStringLiteral("PORT")},
+    };
+}
+
+void configure(QCommandLineParser &parser) {
+    parser.setApplicationDescription(QStringLiteral("Lumo hybrid-application container, debugging edition."));
+    parser.addHelpOption();
+    parser.addOptions(optionList());
+}
+
+} // namespace
+
+CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QString *error) {
+    QCommandLineParser parser;
+    configure(parser);
+    CommandLineOptions options;
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = usage();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        return options;
+    }
+    options.appDir = parser.value(QStringLiteral("app"));
+    options.homeDir = parser.value(QStringLiteral("home"));
+    options.startPage = parser.value(QStringLiteral("start-page"));
+    options.device = parser.value(QStringLiteral("device"));
+    options.headless = parser.isSet(QStringLiteral("headless"));
+    options.screenshotFile = parser.value(QStringLiteral("screenshot"));
+    options.logFile = parser.value(QStringLiteral("log"));
+    if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
+        *error = QStringLiteral("--device takes phone or tablet, not '%1'.").arg(options.device);
+    if (parser.isSet(QStringLiteral("quit-after"))) {
+        bool ok = false;
+        options.quitAfterSeconds = parser.value(QStringLiteral("quit-after")).toDouble(&ok);
+        if (!ok || options.quitAfterSeconds <= 0)
+            *error = QStringLiteral("--quit-after takes a positive number of seconds.");
+    }
+    if (parser.isSet(QStringLiteral("remote-debugging"))) {
+        bool ok = false;
+        options.remoteDebuggingPort = parser.value(QStringLiteral("remote-debugging")).toInt(&ok);
+        if (!ok || options.remoteDebuggingPort <= 0 || options.remoteDebuggingPort > 65535)
+            *error = QStringLiteral("--remote-debugging takes a port number from 1 to 65535.");
+    }
+    return options;
+}
+
+QString CommandLineOptions::usage() {
+    QCommandLineParser parser;
+    configure(parser);
+    return parser.helpText();
+}

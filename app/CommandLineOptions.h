@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// lumo-debug [--app DIR] [--home DIR] [--start-page PAGE] [--device phone|tablet] [--headless]
+//            [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]
+struct CommandLineOptions {
+    QString appDir;
+    QString homeDir;
+    QString startPage;
+    QString device = QStringLiteral("phone");
+    bool headless = false;
+    double quitAfterSeconds = 0;
+    QString screenshotFile;
+    QString logFile;
+    int remoteDebuggingPort = 0;
+
+    // Reads the arguments (the program name first); on bad input, sets the error text.
+    static CommandLineOptions parse(const QStringList &arguments, QString *error);
+    static QString usage();
+};

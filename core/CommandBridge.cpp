@@ -1,0 +1,104 @@
+#include "core/CommandBridge.h"
+
+#include "core/CommandBatch.h"
+#include "core/ContainerPlugin.h"
+#include "core/JsonText.h"
+#include "core/Log.h"
+#include "core/WebView.h"
+
+#include <QHash>
+#include <QMetaMethod>
+#include <QTimer>
+
+namespace {
+
+// The index of the operation for an action, looked up once per plugin class; -1 when none.
+int operationIndex(const QMetaObject *type, const QString &action) {
+    static QHash<const QMetaObject *, QHash<QString, int>> cache;
+    QHash<QString, int> &known = cache[type];
+    const auto it = known.constFind(action);
+    if (it != known.constEnd())
+        return *it;
+    const QByteArray signature = action.toUtf8() + "(PluginCommand)";
+    int index = type->indexOfMethod(signature.constData());
+    if (index >= 0 && type->method(index).methodType() != QMetaMethod::Method &&
+        type->method(index).methodType() != QMetaMethod::Slot)
+        index = -1;
+    known.insert(action, index);
+    return index;
+}
+
+} // namespace
+
+CommandBridge::CommandBridge(WebView *webView, PluginLookup lookup, QObject *parent)
+    : QObject(parent), webView_(webView), lookup_(std::move(lookup)) {}
+
+QString CommandBridge::runBatch(const QString &batch) {
+    for (PluginCommand &command : CommandBatch::parse(batch))
+        queue_.push_back(std::move(command));
+    runQueue();
+    return executing_ ? QString() : takePendingResults();
+}
+
+void CommandBridge::runQueue() {
+    if (executing_)
+        return; // a batch from inside a running command waits for that command
+    executing_ = true;
+    while (!queue_.empty()) {
+        const PluginCommand command = std::move(queue_.front());
+        queue_.pop_front();
+        execute(command);
+    }
+    executing_ = false;
+}
+
+void CommandBridge::execute(const PluginCommand &command) {
+    ContainerPlugin *plugin = lookup_(command.service);
+    if (!plugin)
+        return;
+    const int index = operationIndex(plugin->metaObject(), command.action);
+    if (index < 0) {
+        Log::print(QStringLiteral("ERROR: Method '%@' not defined in Plugin '%@'"),
+                   {command.action + QLatin1Char(':'), command.service});
+        return;
+    }
+    plugin->metaObject()->method(index).invoke(plugin, Qt::DirectConnection, Q_ARG(PluginCommand, command));
+}
+
+void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {
+    if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
+        return;
+    pendingResults_ << QLatin1Char('[') + *JsonText::write(callbackId) + QLatin1Char(',') +
+                           QString::number(int(result.status())) + QLatin1Char(',') + result.encodedMessage() +
+                           QLatin1Char(',') + QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
+    if (!executing_)
+        scheduleFlush();
+}
+
+void CommandBridge::scheduleFlush() {
+    if (flushScheduled_)
+        return;
+    flushScheduled_ = true;
+    QTimer::singleShot(0, this, &CommandBridge::flush);
+}
+
+void CommandBridge::flush() {
+    flushScheduled_ = false;
+    const QString results = takePendingResults();
+    if (!results.isEmpty() && webView_)
+        webView_->evaluateScript(QStringLiteral("window.lumo&&lumo.deliverResults(") + results +
+                                 QLatin1Char(')'));
+}
+
+QString CommandBridge::takePendingResults() {
+    if (pendingResults_.isEmpty())
+        return QString();
+    const QString text = QLatin1Char('[') + pendingResults_.join(QLatin1Char(',')) + QLatin1Char(']');
+    pendingResults_.clear();
+    return text;
+}
+
+void CommandBridge::reset() {
+    queue_.clear();
+    pendingResults_.clear();
+}

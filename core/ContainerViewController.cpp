@@ -1,0 +1,174 @@
+#include "core/ContainerViewController.h"
+
+#include "core/CommandBridge.h"
+#include "core/ContainerPlugin.h"
+#include "core/Log.h"
+#include "core/PluginRegistry.h"
+#include "core/WebEngineWebView.h"
+#include "platform/ApplicationFolders.h"
+#include "platform/QuickEngine.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+
+namespace {
+
+const QString wwwFolder = QStringLiteral("www");
+
+ContainerViewController::WebViewFactory &webViewFactory() {
+    static ContainerViewController::WebViewFactory factory = [] { return std::make_unique<WebEngineWebView>(); };
+    return factory;
+}
+
+} // namespace
+
+ContainerViewController::ContainerViewController()
+    : startPage_(ContainerConfiguration::shared().startPage()),
+      settings_(ContainerConfiguration::shared().settings()),
+      accessList_(ContainerConfiguration::shared().allowedHosts()) {
+    if (startPage_.isEmpty())
+        startPage_ = QStringLiteral("index.html");
+}
+
+ContainerViewController::~ContainerViewController() {
+    for (const auto &plugin : std::as_const(plugins_))
+        plugin->detach();
+    delete bridge_.data();
+}
+
+CommandBridge *ContainerViewController::bridge() const { return bridge_; }
+
+void ContainerViewController::setWebViewFactory(WebViewFactory factory) { webViewFactory() = std::move(factory); }
+
+QQuickItem *ContainerViewController::createView() {
+    auto *root = new QQuickItem;
+    createWebView(root);
+    for (const QString &className : ContainerConfiguration::shared().startupClasses())
+        pluginOfClass(className);
+    loadStartPage();
+    return root;
+}
+
+void ContainerViewController::createWebView(QQuickItem *root) {
+    webView_ = webViewFactory()();
+    bridge_ = new CommandBridge(
+        webView_.get(), [this](const QString &service) { return pluginForService(service); }, this);
+    webView_->setBatchHandler([bridge = bridge_](const QString &batch) {
+        return bridge ? bridge->runBatch(batch) : QString();
+    });
+    webView_->setNavigationPolicy([this](const QUrl &url, bool mainFrame) { return decideNavigation(url, mainFrame); });
+    connect(webView_.get(), &WebView::loadStarted, this, &ContainerViewController::pageLoadStarted);
+    connect(webView_.get(), &WebView::loadFinished, this, [](const QUrl &url, bool ok, const QString &error) {
+        if (!ok)
+            Log::print(QStringLiteral("Failed to load %@: %@"), {url.toString(), error});
+    });
+    connect(webView_.get(), &WebView::consoleMessage, this,
+            [this](int, const QString &message) { logConsoleMessage(message); });
+    connect(webView_.get(), &WebView::renderProcessTerminated, this, &ContainerViewController::rendererEnded);
+    if (QQuickItem *item = webView_->item()) {
+        item->setParentItem(root);
+        QuickEngine::fillParent(item);
+    }
+}
+
+ContainerPlugin *ContainerViewController::pluginForService(const QString &service) {
+    const QString className = ContainerConfiguration::shared().classForService(service);
+    if (className.isEmpty()) {
+        Log::print(QStringLiteral("ERROR: Service '%@' is not mapped to a plugin in container.xml."), {service});
+        return nullptr;
+    }
+    return pluginOfClass(className);
+}
+
+ContainerPlugin *ContainerViewController::pluginOfClass(const QString &className) {
+    if (const auto it = plugins_.constFind(className); it != plugins_.constEnd())
+        return it->get();
+    std::shared_ptr<ContainerPlugin> plugin = PluginRegistry::instance().create(className);
+    if (!plugin) {
+        Log::print(QStringLiteral("ERROR: Plugin class '%@' does not exist."), {className});
+        return nullptr;
+    }
+    plugin->attach(webView_.get(), this, bridge_);
+    plugins_.insert(className, plugin);
+    plugin->onInitialize();
+    return plugin.get();
+}
+
+std::optional<QUrl> ContainerViewController::resolveStartPage(const QString &startPage) {
+    if (startPage.contains(QLatin1String("://")))
+        return QUrl(startPage);
+    const QFileInfo file(QDir(ApplicationFolders::wwwDir()).filePath(startPage));
+    if (!file.isFile())
+        return std::nullopt;
+    return QUrl::fromLocalFile(file.absoluteFilePath());
+}
+
+void ContainerViewController::loadStartPage() {
+    if (const auto url = resolveStartPage(startPage_)) {
+        loadUrl(*url);
+        return;
+    }
+    const QString text = Log::format(QStringLiteral("ERROR: Start Page at '%@/%@' was not found."),
+                                     {wwwFolder, startPage_});
+    Log::write(text);
+    webView_->loadHtml(QStringLiteral("<html><body> %1 </body></html>").arg(text.toHtmlEscaped()), QUrl());
+}
+
+void ContainerViewController::loadUrl(const QUrl &url) {
+    if (!webView_ || !decideNavigation(url, true))
+        return;
+    webView_->load(url);
+}
+
+bool ContainerViewController::decideNavigation(const QUrl &url, bool) {
+    switch (accessList_.decide(url)) {
+    case AccessList::Decision::Load:
+        return true;
+    case AccessList::Decision::Refuse:
+        Log::print(QStringLiteral("ERROR: Internal navigation rejected - <allow> not set for url='%@'"),
+                   {url.toString()});
+        return false;
+    case AccessList::Decision::HandToDesktop:
+        if (!QDesktopServices::openUrl(url))
+            Log::print(QStringLiteral("No application can open '%@'."), {url.toString()});
+        return false;
+    }
+    return false;
+}
+
+void ContainerViewController::pageLoadStarted() {
+    if (bridge_)
+        bridge_->reset();
+    for (const auto &plugin : std::as_const(plugins_))
+        plugin->onReset();
+}
+
+void ContainerViewController::logConsoleMessage(const QString &message) { Log::write(message); }
+
+void ContainerViewController::rendererEnded(int status, int exitCode) {
+    Log::print(QStringLiteral("The renderer of page '%@' ended (status %d, exit code %d); reload the page to "
+                              "show it again."),
+               {webView_ ? webView_->url().toString() : QString(), status, exitCode});
+}
+
+void ContainerViewController::cleanTemporaryDirectory() {
+    const QString tmp = ApplicationFolders::tmpDir();
+    if (ApplicationFolders::homeDir().isEmpty())
+        return;
+    const QFileInfoList entries =
+        QDir(tmp).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        QString error;
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!QDir(path).removeRecursively())
+                error = QStringLiteral("the folder or part of it could not be removed");
+        } else if (QFile file(path); !file.remove()) {
+            error = file.errorString();
+        }
+        if (!error.isEmpty())
+            Log::print(QStringLiteral("Failed to delete: %@ (error: %@)"), {path, error});
+    }
+}

@@ -1,0 +1,44 @@
+#include "core/WebEngineEnvironment.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void ensureRuntimeDirectory() {
+    const QByteArray current = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!current.isEmpty() && ::stat(current.constData(), &info) == 0 && (info.st_mode & 0777) == 0700 &&
+        info.st_uid == ::geteuid())
+        return;
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/lumo-runtime-" + QByteArray::number(::geteuid());
+    ::mkdir(dir.constData(), 0700);
+    ::chmod(dir.constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", dir);
+}
+
+} // namespace
+
+void WebEngineEnvironment::prepare(const Options &options) {
+    if (options.headless)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The engine's sandbox cannot run for the root user; everywhere else it stays on.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (options.remoteDebuggingPort > 0)
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(options.remoteDebuggingPort));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--disable-gpu"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+    }
+    ensureRuntimeDirectory();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
+}

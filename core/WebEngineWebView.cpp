@@ -1,0 +1,128 @@
+#include "core/WebEngineWebView.h"
+
+#include "core/BridgeEndpoint.h"
+#include "platform/QuickEngine.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace {
+
+// QtWebEngine's loading statuses, in the order of QWebEngineLoadingInfo::LoadStatus.
+enum LoadStatus { LoadStarted = 0, LoadStopped = 1, LoadSucceeded = 2, LoadFailed = 3 };
+
+QString readResource(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Receives the result of one script run and hands it to a C++ callback.
+class ScriptResultReceiver : public QObject {
+    Q_OBJECT
+public:
+    ScriptResultReceiver(WebView::ScriptCallback callback, QObject *parent)
+        : QObject(parent), callback_(std::move(callback)) {}
+    Q_INVOKABLE void receive(const QVariant &result) {
+        callback_(result);
+        deleteLater();
+    }
+
+private:
+    WebView::ScriptCallback callback_;
+};
+
+} // namespace
+
+const QString &WebEngineWebView::bridgeScript() {
+    static const QString script = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                                  QStringLiteral("\n") + readResource(QStringLiteral(":/lumo/core/js/bridge.js"));
+    return script;
+}
+
+WebEngineWebView::WebEngineWebView()
+    : endpoint_(new BridgeEndpoint([this](const QString &batch) { return handleBatch(batch); }, this)) {
+    item_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/core/qml/PageWebView.qml")), nullptr,
+                                {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)},
+                                 {QStringLiteral("endpoint"), QVariant::fromValue<QObject *>(endpoint_)},
+                                 {QStringLiteral("bridgeScript"), bridgeScript()}});
+    loadTimeout_.setSingleShot(true);
+    loadTimeout_.setInterval(loadTimeoutMs);
+    connect(&loadTimeout_, &QTimer::timeout, this, &WebEngineWebView::loadTimedOut);
+}
+
+WebEngineWebView::~WebEngineWebView() { delete item_.data(); }
+
+void WebEngineWebView::load(const QUrl &url) {
+    if (!item_)
+        return;
+    item_->setProperty("url", url);
+    startTimeout();
+}
+
+void WebEngineWebView::loadHtml(const QString &html, const QUrl &baseUrl) {
+    if (item_)
+        QMetaObject::invokeMethod(item_, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, baseUrl));
+}
+
+void WebEngineWebView::reload() {
+    if (!item_)
+        return;
+    QMetaObject::invokeMethod(item_, "reload");
+    startTimeout();
+}
+
+QUrl WebEngineWebView::url() const { return item_ ? item_->property("url").toUrl() : QUrl(); }
+
+void WebEngineWebView::evaluateScript(const QString &script, ScriptCallback callback) {
+    if (!item_)
+        return;
+    if (!callback) {
+        QMetaObject::invokeMethod(item_, "runJavaScript", Q_ARG(QString, script));
+        return;
+    }
+    auto *receiver = new ScriptResultReceiver(std::move(callback), this);
+    QJSValue function = QuickEngine::engine().newQObject(receiver).property(QStringLiteral("receive"));
+    QMetaObject::invokeMethod(item_, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, function));
+}
+
+void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText) {
+    switch (status) {
+    case LoadStarted:
+        emit loadStarted(url);
+        break;
+    case LoadSucceeded:
+        loadTimeout_.stop();
+        emit loadFinished(url, true, QString());
+        break;
+    case LoadFailed:
+    case LoadStopped:
+        loadTimeout_.stop();
+        emit loadFinished(url, false, errorText);
+        break;
+    default:
+        break;
+    }
+}
+
+void WebEngineWebView::reportConsoleMessage(int level, const QString &message, int lineNumber,
+                                            const QString &sourceId) {
+    emit consoleMessage(level, message, lineNumber, sourceId);
+}
+
+void WebEngineWebView::reportRenderProcessTerminated(int status, int exitCode) {
+    loadTimeout_.stop();
+    emit renderProcessTerminated(status, exitCode);
+}
+
+void WebEngineWebView::startTimeout() { loadTimeout_.start(); }
+
+void WebEngineWebView::loadTimedOut() {
+    if (item_)
+        QMetaObject::invokeMethod(item_, "stop");
+    emit loadFinished(url(), false, QStringLiteral("The request timed out."));
+}
+
+#include "WebEngineWebView.moc"

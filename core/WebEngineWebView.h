@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/WebView.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+
+class BridgeEndpoint;
+
+// A page's web view on QtWebEngine (Qt Quick). The bridge script is injected into the main frame
+// at document creation; command batches arrive over a web channel.
+class WebEngineWebView : public WebView {
+    Q_OBJECT
+public:
+    WebEngineWebView();
+    ~WebEngineWebView() override;
+
+    QQuickItem *item() override { return item_; }
+    void load(const QUrl &url) override;
+    void loadHtml(const QString &html, const QUrl &baseUrl) override;
+    void reload() override;
+    QUrl url() const override;
+    void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
+
+    // Called by the view's QML.
+    Q_INVOKABLE bool allowsNavigationRequest(const QUrl &url, bool mainFrame) const {
+        return allowsNavigation(url, mainFrame);
+    }
+    Q_INVOKABLE void reportLoading(int status, const QUrl &url, const QString &errorText);
+    Q_INVOKABLE void reportConsoleMessage(int level, const QString &message, int lineNumber,
+                                          const QString &sourceId);
+    Q_INVOKABLE void reportRenderProcessTerminated(int status, int exitCode);
+
+    // The page-side bridge: the web channel client followed by our queue and result delivery.
+    static const QString &bridgeScript();
+
+private:
+    void startTimeout();
+    void loadTimedOut();
+
+    BridgeEndpoint *endpoint_ = nullptr;
+    QPointer<QQuickItem> item_;
+    QTimer loadTimeout_;
+};

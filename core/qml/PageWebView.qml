@@ -1,0 +1,42 @@
+import QtQuick
+import QtWebEngine
+import QtWebChannel
+
+// One page's web view. The C++ side (host) decides navigations and hears loads, console
+// messages and renderer ends; the page reaches native code only through the endpoint.
+WebEngineView {
+    id: view
+    required property QtObject host
+    required property QtObject endpoint
+    required property string bridgeScript
+
+    webChannel: channel
+    WebChannel { id: channel }
+
+    Component.onCompleted: {
+        channel.registerObject("lumoEndpoint", endpoint)
+        userScripts.collection = [{
+            name: "lumo-bridge",
+            sourceCode: bridgeScript,
+            injectionPoint: WebEngineScript.DocumentCreation,
+            worldId: WebEngineScript.MainWorld,
+            runsOnSubFrames: false
+        }]
+    }
+    onNavigationRequested: function (request) {
+        if (!host.allowsNavigationRequest(request.url, request.isMainFrame))
+            request.reject()
+    }
+    onLoadingChanged: function (info) {
+        host.reportLoading(info.status, info.url, info.errorString)
+    }
+    onJavaScriptConsoleMessage: function (level, message, lineNumber, sourceID) {
+        host.reportConsoleMessage(level, message, lineNumber, sourceID)
+    }
+    onRenderProcessTerminated: function (status, exitCode) {
+        host.reportRenderProcessTerminated(status, exitCode)
+    }
+    onNewWindowRequested: function (request) {
+        view.url = request.requestedUrl
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/DeviceProfile.h"
+#include "platform/ViewController.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <memory>
+
+class QQuickItem;
+class QQuickWindow;
+
+// The simulated device screen: a window of the profile's size in points, a status bar along its
+// top and the root view controller below it.
+class DeviceScreen : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceScreen(const DeviceProfile &profile);
+    ~DeviceScreen() override;
+
+    QQuickWindow *window() const { return window_.get(); }
+    const DeviceProfile &profile() const { return profile_; }
+
+    ViewController *rootViewController() const { return root_.get(); }
+    void setRootViewController(ViewControllerPtr controller);
+
+    bool isStatusBarHidden() const;
+    void setStatusBarHidden(bool hidden);
+
+    void show();
+    QImage grab() const;
+
+    // The screen of the running application, if one has been made.
+    static DeviceScreen *main();
+
+private:
+    void layout();
+
+    DeviceProfile profile_;
+    std::unique_ptr<QQuickWindow> window_;
+    QQuickItem *statusBar_ = nullptr;
+    QQuickItem *content_ = nullptr;
+    ViewControllerPtr root_;
+};

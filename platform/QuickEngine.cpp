@@ -1,0 +1,37 @@
+#include "platform/QuickEngine.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <QDebug>
+
+QQmlEngine &QuickEngine::engine() {
+    static QQmlEngine *instance = new QQmlEngine; // lives until exit, like the application
+    return *instance;
+}
+
+QQuickItem *QuickEngine::create(const QUrl &source, QQuickItem *parent, const QVariantMap &properties) {
+    QQmlComponent component(&engine(), source, QQmlComponent::PreferSynchronous);
+    QObject *object = component.createWithInitialProperties(properties);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        qWarning().noquote() << "Cannot create" << source.toString() << ":" << component.errorString();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParentItem(parent);
+    return item;
+}
+
+void QuickEngine::fillParent(QQuickItem *item) {
+    QQuickItem *parent = item->parentItem();
+    if (!parent)
+        return;
+    item->setPosition(QPointF(0, 0));
+    item->setSize(parent->size());
+    QObject::connect(parent, &QQuickItem::widthChanged, item, [item, parent] { item->setWidth(parent->width()); });
+    QObject::connect(parent, &QQuickItem::heightChanged, item,
+                     [item, parent] { item->setHeight(parent->height()); });
+}

@@ -1,0 +1,24 @@
+#include "platform/SlideAnimation.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+
+void SlideAnimation::run(QQuickItem *item, const QByteArray &property, qreal to, bool animated,
+                         std::function<void()> done) {
+    if (!animated) {
+        item->setProperty(property.constData(), to);
+        if (done)
+            done();
+        return;
+    }
+    auto *animation = new QPropertyAnimation(item, property);
+    animation->setDuration(durationMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(to);
+    QObject::connect(animation, &QPropertyAnimation::finished, animation, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

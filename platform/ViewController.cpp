@@ -1,0 +1,74 @@
+#include "platform/ViewController.h"
+
+#include "platform/NavigationController.h"
+#include "platform/SlideAnimation.h"
+
+#include <QQuickItem>
+
+ViewController::~ViewController() { delete view_; }
+
+QQuickItem *ViewController::view() {
+    if (!view_) {
+        view_ = createView();
+        viewDidLoad();
+        emit viewDidLoadFinished();
+    }
+    return view_;
+}
+
+NavigationController *ViewController::navigationController() const {
+    return static_cast<NavigationController *>(navigationController_.data());
+}
+
+void ViewController::setNavigationController(NavigationController *controller) {
+    navigationController_ = controller;
+}
+
+QQuickItem *ViewController::createView() { return new QQuickItem; }
+
+namespace {
+
+QQuickItem *topmostAncestor(QQuickItem *item) {
+    while (item->parentItem())
+        item = item->parentItem();
+    return item;
+}
+
+} // namespace
+
+void ViewController::presentViewController(ViewControllerPtr controller, bool animated,
+                                           std::function<void()> done) {
+    if (!controller || presented_)
+        return;
+    presented_ = controller;
+    controller->presenting_ = this;
+    QQuickItem *layer = topmostAncestor(view());
+    QQuickItem *shown = controller->view();
+    shown->setParentItem(layer);
+    shown->setZ(1000);
+    shown->setSize(layer->size());
+    shown->setPosition(QPointF(0, animated ? layer->height() : 0));
+    SlideAnimation::run(shown, "y", 0, animated, std::move(done));
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> done) {
+    if (!presented_) {
+        if (presenting_)
+            presenting_->dismissViewController(animated, std::move(done));
+        return;
+    }
+    QQuickItem *shown = presented_->view();
+    const qreal bottom = shown->parentItem() ? shown->parentItem()->height() : shown->height();
+    SlideAnimation::run(shown, "y", bottom, animated,
+                        [this, done = std::move(done)]() mutable { finishDismiss(std::move(done)); });
+}
+
+void ViewController::finishDismiss(std::function<void()> done) {
+    if (presented_) {
+        presented_->view()->setParentItem(nullptr);
+        presented_->presenting_ = nullptr;
+        presented_.reset();
+    }
+    if (done)
+        done();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QQuickItem;
+class NavigationController;
+class ViewController;
+
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+
+// The title and the two bar buttons a view controller shows when a navigation bar is visible.
+struct NavigationItem {
+    QString title;
+    QString leftButtonTitle;
+    QString rightButtonTitle;
+    std::function<void()> leftAction;
+    std::function<void()> rightAction;
+};
+
+// One screen: owns a Qt Quick item, made when first asked for, and can present another screen
+// modally (it slides up over everything).
+class ViewController : public QObject {
+    Q_OBJECT
+public:
+    // Controllers are shared: the owner and a navigation stack both hold them, and the object is
+    // deleted through the event loop so that it may safely end inside one of its own handlers.
+    template <typename T, typename... Args> static std::shared_ptr<T> create(Args &&...args) {
+        return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T *object) { object->deleteLater(); });
+    }
+
+    ~ViewController() override;
+
+    QQuickItem *view();
+    bool isViewLoaded() const { return view_ != nullptr; }
+
+    NavigationItem &navigationItem() { return navigationItem_; }
+    NavigationController *navigationController() const;
+    void setNavigationController(NavigationController *controller);
+
+    ViewController *presentedViewController() const { return presented_.get(); }
+    ViewController *presentingViewController() const { return presenting_; }
+    void presentViewController(ViewControllerPtr controller, bool animated, std::function<void()> done = {});
+    // Closes what this controller presents; or, when it presents nothing, closes this controller
+    // when it was presented; otherwise does nothing.
+    void dismissViewController(bool animated, std::function<void()> done = {});
+
+signals:
+    void viewDidLoadFinished();
+
+protected:
+    ViewController() = default;
+    virtual QQuickItem *createView();
+    virtual void viewDidLoad() {}
+
+private:
+    void finishDismiss(std::function<void()> done);
+
+    QQuickItem *view_ = nullptr;
+    NavigationItem navigationItem_;
+    QPointer<QObject> navigationController_;
+    ViewControllerPtr presented_;
+    QPointer<ViewController> presenting_;
+};
