@@ -26,6 +26,7 @@ QVariant parameters(const QByteArray &jsonText) {
 }
 
 struct Outcome {
+    bool afterSendReturned = false;
     bool onMainThread = false;
     std::optional<HttpResponse> response; // set on success
     QByteArray body;
@@ -35,14 +36,17 @@ struct Outcome {
 Outcome send(HttpClient &client, const QString &method, const QString &location, const QVariant &params = {},
              int timeoutMilliseconds = 10000) {
     std::optional<Outcome> outcome;
+    bool returned = false;
+    const auto onMainThread = [] { return QThread::currentThread() == qApp->thread(); };
     client.send(
         method, location, params,
         [&](const HttpResponse &response, const QByteArray &body) {
-            outcome = Outcome{QThread::currentThread() == qApp->thread(), response, body, std::nullopt};
+            outcome = Outcome{returned, onMainThread(), response, body, std::nullopt};
         },
         [&](const HttpError &error) {
-            outcome = Outcome{QThread::currentThread() == qApp->thread(), std::nullopt, {}, error};
+            outcome = Outcome{returned, onMainThread(), std::nullopt, {}, error};
         });
+    returned = true;
     if (!QTest::qWaitFor([&] { return outcome.has_value(); }, timeoutMilliseconds))
         return Outcome{};
     return *outcome;
@@ -236,6 +240,21 @@ private slots:
         const RecordedRequest request = server.lastRequest();
         QCOMPARE(request.header("Accept-Language"), "zh-Hans-CN;q=1, en-US;q=0.9");
         QCOMPARE(request.header("User-Agent"), "lumo-debug/1.2.3 (iPhone; iOS 16.0; Scale/2.00)");
+    }
+
+    void requestBuiltWhenSent() {
+        HttpClient client;
+        client.setStandingHeader("X-Step", "first");
+        int outcomes = 0;
+        const auto count = [&](auto &&...) { ++outcomes; };
+        client.send("GET", server.url("/first"), {}, count, count);
+        client.setRequestEncoder(HttpRequestEncoder::json());
+        client.setStandingHeader("X-Step", "second");
+        client.send("POST", server.url("/second"), parameters("{}"), count, count);
+        QTRY_COMPARE(outcomes, 2);
+        QVERIFY(server.requests().size() >= 2);
+        for (const RecordedRequest &request : server.requests().mid(server.requests().size() - 2))
+            QCOMPARE(request.header("X-Step"), request.target == "/first" ? "first" : "second");
     }
 
     void acceptLanguage_data() {
@@ -434,6 +453,7 @@ private slots:
         client.setStandingHeader("X-Value", headerValue);
         const Outcome outcome = send(client, "POST", location, parameters(json));
         QVERIFY(outcome.error);
+        QVERIFY(outcome.afterSendReturned);
         QCOMPARE(outcome.error->code, code);
         QCOMPARE(server.requests().size(), before);
     }
