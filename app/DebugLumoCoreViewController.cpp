@@ -1,0 +1,119 @@
+#include "app/DebugLumoCoreViewController.h"
+
+#include "app/DragView.h"
+#include "core/Log.h"
+#include "core/LumoViewController.h"
+#include "platform/ApplicationFolders.h"
+#include "platform/PopupMenu.h"
+#include "platform/QrDecoderViewController.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QQuickItem>
+
+namespace {
+
+const QRectF debugButtonFrame(100, 100, 40, 40);
+// Above the pages and the navigation bar, so the button floats over pages pushed later too.
+constexpr qreal debugButtonZ = 100;
+
+// A plain navigation controller to present a screen in.
+class ModalNavigationController : public NavigationController {};
+
+QImage debugImage() {
+    QImageReader reader(
+        QDir(ApplicationFolders::appDir()).filePath(DebugLumoCoreViewController::debugImageName));
+    const QImage image = reader.read();
+    if (image.isNull())
+        Log::print(QStringLiteral("Cannot read the debug button image %@: %@"),
+                   {reader.fileName(), reader.errorString()});
+    return image;
+}
+
+} // namespace
+
+void DebugLumoCoreViewController::viewDidLoad() {
+    LumoCoreViewController::viewDidLoad();
+    if (!isDebug_)
+        return;
+    auto *button = new DragView(debugButtonFrame);
+    button->setImage(debugImage());
+    setDebugView(button);
+}
+
+void DebugLumoCoreViewController::setDebugView(DragView *view) {
+    if (view == debugView_)
+        return;
+    delete debugView_.data();
+    debugView_ = view;
+    if (!view)
+        return;
+    view->setParent(this->view());
+    view->setParentItem(this->view());
+    view->setZ(debugButtonZ);
+    view->bringToFront();
+    connect(view, &DragView::tapped, this, &DebugLumoCoreViewController::handleDebugTap);
+}
+
+void DebugLumoCoreViewController::handleDebugTap(const QPointF &location) {
+    const QList<PopupMenu::Row> rows{{QStringLiteral("示例页面"), QString()},
+                                     {QStringLiteral("刷新页面"), QString()},
+                                     {QStringLiteral("扫描二维码"), QString()}};
+    QPointer<DebugLumoCoreViewController> self(this);
+    PopupMenu::show(
+        view(), location, rows,
+        [self](int index) {
+            if (self)
+                self->debugMenuRowChosen(index);
+        },
+        [] {});
+}
+
+void DebugLumoCoreViewController::debugMenuRowChosen(int index) {
+    switch (index) {
+    case 0:
+        reloadURL(QStringLiteral("index.html"));
+        break;
+    case 1:
+        refreshViewController();
+        break;
+    case 2:
+        scanCode();
+        break;
+    default:
+        break;
+    }
+}
+
+void DebugLumoCoreViewController::reloadURL(const QString &text) {
+    LumoViewController *current = getCurrentVC();
+    if (!current)
+        return;
+    // Only the text "http" decides, in lower case; any other text loads the sample start page.
+    const QUrl url =
+        text.contains(QLatin1String("http"))
+            ? QUrl(text, QUrl::StrictMode)
+            : QUrl::fromLocalFile(QDir(ApplicationFolders::wwwDir()).filePath(QStringLiteral("index.html")));
+    if (!url.isValid()) {
+        Log::print(QStringLiteral("Cannot load '%@': it is not a valid location."), {text});
+        return;
+    }
+    current->loadUrl(url);
+}
+
+void DebugLumoCoreViewController::scanCode() {
+    QPointer<DebugLumoCoreViewController> self(this);
+    auto scanner = QrDecoderViewController::create([self](bool success, const QString &text) {
+        if (!success)
+            return;
+        Log::write(text);
+        if (self && text.contains(QLatin1String("http")))
+            self->reloadURL(text);
+    });
+    scanner->navigationItem().title = QStringLiteral("扫一扫");
+    scanner->navigationItem().leftButtonTitle = QStringLiteral("取消");
+    scanner->navigationItem().rightButtonTitle = QStringLiteral("相册");
+    auto wrapper = ViewController::create<ModalNavigationController>();
+    wrapper->setViewControllers({scanner}, false);
+    presentViewController(wrapper, true);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QQuickPaintedItem>
+
+// An image the finger can drag around inside its parent; it never leaves the parent. A press that
+// does not move is a tap.
+class DragView : public QQuickPaintedItem {
+    Q_OBJECT
+public:
+    explicit DragView(const QRectF &frame, QQuickItem *parent = nullptr);
+    explicit DragView(const QImage &image, QQuickItem *parent = nullptr);
+
+    QImage image() const { return image_; }
+    void setImage(const QImage &image);
+    QPointF startPoint() const { return startPoint_; }
+    QPointF center() const { return position() + QPointF(width() / 2, height() / 2); }
+
+    // Finger down and finger moved, with the finger's location in the button's own coordinates.
+    void fingerDown(const QPointF &location);
+    void fingerMoved(const QPointF &location);
+    void bringToFront();
+
+    void paint(QPainter *painter) override;
+
+signals:
+    // A tap, at its location in the parent's coordinates.
+    void tapped(const QPointF &location);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
+
+private:
+    void setCenter(const QPointF &center);
+
+    QImage image_;
+    QPointF startPoint_;
+    QPointF pressScenePosition_;
+    bool pressIsTap_ = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+#include <functional>
+
+// A menu shown at a point: it dims the whole screen, shows its rows in a panel pointing at the
+// point, and closes when a row or the dimmed area is tapped.
+class PopupMenu : public QObject {
+    Q_OBJECT
+public:
+    struct Row {
+        QString title;
+        QString subtitle;
+    };
+    using RowChosen = std::function<void(int index)>;
+    using Dismissed = std::function<void()>;
+
+    // The point is in the view's coordinates. A tapped row closes the menu, then calls the
+    // row-chosen callback; the dismissed callback follows every close. Null when the menu cannot
+    // be made.
+    static PopupMenu *show(QQuickItem *view, const QPointF &point, const QList<Row> &rows,
+                           RowChosen rowChosen, Dismissed dismissed);
+
+    QQuickItem *item() const { return item_; }
+    bool isOpen() const { return item_ != nullptr; }
+    void dismiss();
+
+private slots:
+    void rowTapped(int index);
+
+private:
+    PopupMenu(RowChosen rowChosen, Dismissed dismissed);
+    // Takes the menu off the screen; false when it was already closed.
+    bool close();
+
+    QPointer<QQuickItem> item_;
+    RowChosen rowChosen_;
+    Dismissed dismissed_;
+};

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// The QR scanner's screen: the camera picture behind a frame to hold the code in, or a notice
+// when the machine has no camera; the album's file dialog.
+Rectangle {
+    id: screen
+    property bool hasCamera: false
+    readonly property var cameraOutput: cameraLoader.item
+    signal pictureChosen(url file)
+
+    function openPictureDialog() { pictureDialog.open() }
+
+    color: "black"
+
+    Loader {
+        id: cameraLoader
+        anchors.fill: parent
+        active: screen.hasCamera
+        source: "QrCameraOutput.qml"
+    }
+
+    Rectangle {
+        id: scanFrame
+        anchors.centerIn: parent
+        width: Math.min(parent.width, parent.height) * 0.65
+        height: width
+        color: "transparent"
+        border.color: "#21d05b"
+        border.width: 2
+    }
+
+    Text {
+        objectName: "qrHint"
+        anchors.top: scanFrame.bottom
+        anchors.topMargin: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 40
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: "white"
+        text: screen.hasCamera ? "将二维码放入框内，即可自动扫描"
+                               : "没有可用的摄像头，请点击“相册”选择二维码图片"
+    }
+
+    FileDialog {
+        id: pictureDialog
+        title: "相册"
+        nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
+        onAccepted: screen.pictureChosen(selectedFile)
+    }
+}
