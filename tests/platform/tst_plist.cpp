@@ -1,4 +1,5 @@
 #include "platform/plist/PropertyList.h"
+#include "tests/fixtures/plist/PythonPlist.h"
 #include "tests/fixtures/plist/ReadOnlyFolder.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,41 +15,7 @@
 
 namespace {
 
-// Python's plistlib, the independent reader and writer; both describe values the same typed way.
-const char *describeWithPython = R"(
-import base64, datetime, json, plistlib, sys
-def d(x):
-    if isinstance(x, bool): return ["bool", x]
-    if isinstance(x, int): return ["integer", x]
-    if isinstance(x, float): return ["real", x]
-    if isinstance(x, str): return ["string", x]
-    if isinstance(x, bytes): return ["data", base64.b64encode(x).decode()]
-    if isinstance(x, datetime.datetime): return ["date", x.strftime("%Y-%m-%dT%H:%M:%SZ")]
-    if isinstance(x, list): return ["array", [d(i) for i in x]]
-    if isinstance(x, dict): return ["dict", {k: d(v) for k, v in x.items()}]
-    return ["unknown", repr(x)]
-with open(sys.argv[1], "rb") as f:
-    print(json.dumps(d(plistlib.load(f)), ensure_ascii=False))
-)";
-
-const char *writeWithPython = R"(
-import datetime, plistlib, sys
-with open(sys.argv[1], "wb") as f:
-    plistlib.dump(eval(sys.argv[2]), f, fmt=plistlib.FMT_XML)
-)";
-
-std::optional<QByteArray> runPython(const char *script, const QStringList &arguments) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0) {
-        qWarning().noquote() << python.readAllStandardError();
-        return std::nullopt;
-    }
-    return python.readAllStandardOutput();
-}
-
+// A value tagged with its kinds the way PythonPlist::describe tags what Python reads.
 QJsonValue describe(const QVariant &value) {
     const auto typed = [](const char *kind, const QJsonValue &content) {
         return QJsonArray{QString::fromLatin1(kind), content};
@@ -146,7 +112,7 @@ void TestPropertyList::roundTripWithPython() {
     QFETCH(QString, pythonValue);
     QFETCH(QByteArray, typed);
     const QJsonValue expected = parsed(typed);
-    QVERIFY(runPython(writeWithPython, {path("python.plist"), pythonValue}));
+    QVERIFY(PythonPlist::write(path("python.plist"), pythonValue));
 
     const std::optional<QVariant> read = PropertyList::readFile(path("python.plist"));
     QVERIFY(read);
@@ -154,7 +120,7 @@ void TestPropertyList::roundTripWithPython() {
 
     QString error;
     QVERIFY2(PropertyList::writeFile(path("ours.plist"), *read, &error), qPrintable(error));
-    QCOMPARE(parsed(runPython(describeWithPython, {path("ours.plist")})), expected);
+    QCOMPARE(parsed(PythonPlist::describe(path("ours.plist"))), expected);
 }
 
 // Values as they come from JSON: whole numbers become integers, every other number a real.
@@ -178,7 +144,7 @@ void TestPropertyList::numbersTakeTheirKind() {
     QFETCH(QVariant, value);
     QFETCH(QByteArray, typed);
     QVERIFY(PropertyList::writeFile(path("n.plist"), value));
-    QCOMPARE(parsed(runPython(describeWithPython, {path("n.plist")})), parsed(typed));
+    QCOMPARE(parsed(PythonPlist::describe(path("n.plist"))), parsed(typed));
     QCOMPARE(describe(*PropertyList::readFile(path("n.plist"))), parsed(typed));
 }
 
