@@ -29,6 +29,9 @@ public:
 
     QQuickItem *item() const { return item_; }
     bool isOpen() const { return item_ != nullptr; }
+
+public slots:
+    // Closes the menu without choosing a row.
     void dismiss();
 
 private slots:
