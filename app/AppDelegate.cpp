@@ -29,7 +29,8 @@ void AppDelegate::launchApp() {
     record->url = page->startPage();
     record->slideDir = QStringLiteral("left");
     record->vc = page;
-    auto controller = LumoCoreViewController::initWithPageObj<DebugLumoCoreViewController>(record, std::nullopt);
+    auto controller =
+        LumoCoreViewController::initWithPageObj<DebugLumoCoreViewController>(record, std::nullopt);
     controller->setViewControllers({page}, true);
     controller->setNavigationBarHidden(true);
     controller->setDebug(true);

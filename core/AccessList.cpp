@@ -3,14 +3,15 @@
 namespace {
 
 bool isNetworkScheme(const QString &scheme) {
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp") ||
-           scheme == QLatin1String("ftps");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("ftp") || scheme == QLatin1String("ftps");
 }
 
 // Content that never leaves the machine: documents of our own and the engine's internal pages.
 bool isLocalScheme(const QString &scheme) {
-    return scheme == QLatin1String("file") || scheme == QLatin1String("data") || scheme == QLatin1String("about") ||
-           scheme == QLatin1String("blob") || scheme == QLatin1String("qrc");
+    return scheme == QLatin1String("file") || scheme == QLatin1String("data") ||
+           scheme == QLatin1String("about") || scheme == QLatin1String("blob") ||
+           scheme == QLatin1String("qrc");
 }
 
 } // namespace

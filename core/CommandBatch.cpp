@@ -37,8 +37,9 @@ std::vector<PluginCommand> CommandBatch::parse(const QString &text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        Log::print(QStringLiteral("ERROR: Dropped a command batch that is not a JSON array: %@"),
-                   {error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array")});
+        Log::print(
+            QStringLiteral("ERROR: Dropped a command batch that is not a JSON array: %@"),
+            {error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an array")});
         return {};
     }
     const QJsonArray elements = document.array();

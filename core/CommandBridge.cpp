@@ -69,8 +69,9 @@ void CommandBridge::sendResult(const PluginResult &result, const QString &callba
     if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
         return;
     pendingResults_ << QLatin1Char('[') + *JsonText::write(callbackId) + QLatin1Char(',') +
-                           QString::number(int(result.status())) + QLatin1Char(',') + result.encodedMessage() +
-                           QLatin1Char(',') + QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
+                           QString::number(int(result.status())) + QLatin1Char(',') +
+                           result.encodedMessage() + QLatin1Char(',') +
+                           QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
     if (!executing_)
         scheduleFlush();
 }

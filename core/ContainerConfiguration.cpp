@@ -33,7 +33,8 @@ ContainerConfiguration ContainerConfiguration::read(const QString &path) {
             config.settings_.insert(attribute(xml, "name"), attribute(xml, "value"));
         } else if (name == QLatin1String("service")) {
             const QString service = attribute(xml, "name").toLower();
-            const bool startup = attribute(xml, "startup").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            const bool startup =
+                attribute(xml, "startup").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             if (!service.isEmpty()) {
                 config.services_.insert(service, {attribute(xml, "class"), startup});
                 if (startup)

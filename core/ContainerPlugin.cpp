@@ -7,13 +7,20 @@
 #include <QThread>
 #include <QThreadPool>
 
-WebView *ContainerPlugin::webView() const { return webView_; }
+WebView *ContainerPlugin::webView() const {
+    return webView_;
+}
 
-ContainerViewController *ContainerPlugin::viewController() const { return viewController_; }
+ContainerViewController *ContainerPlugin::viewController() const {
+    return viewController_;
+}
 
-CommandBridge *ContainerPlugin::bridge() const { return bridge_; }
+CommandBridge *ContainerPlugin::bridge() const {
+    return bridge_;
+}
 
-void ContainerPlugin::attach(WebView *webView, ContainerViewController *viewController, CommandBridge *bridge) {
+void ContainerPlugin::attach(WebView *webView, ContainerViewController *viewController,
+                             CommandBridge *bridge) {
     webView_ = webView;
     viewController_ = viewController;
     bridge_ = bridge;

@@ -22,7 +22,8 @@ class ContainerPlugin : public QObject, public std::enable_shared_from_this<Cont
     Q_OBJECT
 public:
     template <typename T> static std::shared_ptr<ContainerPlugin> create() {
-        return std::shared_ptr<ContainerPlugin>(new T, [](ContainerPlugin *plugin) { plugin->deleteLater(); });
+        return std::shared_ptr<ContainerPlugin>(new T,
+                                                [](ContainerPlugin *plugin) { plugin->deleteLater(); });
     }
 
     WebView *webView() const;

@@ -18,7 +18,9 @@ namespace {
 const QString wwwFolder = QStringLiteral("www");
 
 ContainerViewController::WebViewFactory &webViewFactory() {
-    static ContainerViewController::WebViewFactory factory = [] { return std::make_unique<WebEngineWebView>(); };
+    static ContainerViewController::WebViewFactory factory = [] {
+        return std::make_unique<WebEngineWebView>();
+    };
     return factory;
 }
 
@@ -38,9 +40,13 @@ ContainerViewController::~ContainerViewController() {
     delete bridge_.data();
 }
 
-CommandBridge *ContainerViewController::bridge() const { return bridge_; }
+CommandBridge *ContainerViewController::bridge() const {
+    return bridge_;
+}
 
-void ContainerViewController::setWebViewFactory(WebViewFactory factory) { webViewFactory() = std::move(factory); }
+void ContainerViewController::setWebViewFactory(WebViewFactory factory) {
+    webViewFactory() = std::move(factory);
+}
 
 QQuickItem *ContainerViewController::createView() {
     auto *root = new QQuickItem;
@@ -55,10 +61,10 @@ void ContainerViewController::createWebView(QQuickItem *root) {
     webView_ = webViewFactory()();
     bridge_ = new CommandBridge(
         webView_.get(), [this](const QString &service) { return pluginForService(service); }, this);
-    webView_->setBatchHandler([bridge = bridge_](const QString &batch) {
-        return bridge ? bridge->runBatch(batch) : QString();
-    });
-    webView_->setNavigationPolicy([this](const QUrl &url, bool mainFrame) { return decideNavigation(url, mainFrame); });
+    webView_->setBatchHandler(
+        [bridge = bridge_](const QString &batch) { return bridge ? bridge->runBatch(batch) : QString(); });
+    webView_->setNavigationPolicy(
+        [this](const QUrl &url, bool mainFrame) { return decideNavigation(url, mainFrame); });
     connect(webView_.get(), &WebView::loadStarted, this, &ContainerViewController::pageLoadStarted);
     connect(webView_.get(), &WebView::loadFinished, this, [](const QUrl &url, bool ok, const QString &error) {
         if (!ok)
@@ -76,7 +82,8 @@ void ContainerViewController::createWebView(QQuickItem *root) {
 ContainerPlugin *ContainerViewController::pluginForService(const QString &service) {
     const QString className = ContainerConfiguration::shared().classForService(service);
     if (className.isEmpty()) {
-        Log::print(QStringLiteral("ERROR: Service '%@' is not mapped to a plugin in container.xml."), {service});
+        Log::print(QStringLiteral("ERROR: Service '%@' is not mapped to a plugin in container.xml."),
+                   {service});
         return nullptr;
     }
     return pluginOfClass(className);
@@ -110,8 +117,8 @@ void ContainerViewController::loadStartPage() {
         loadUrl(*url);
         return;
     }
-    const QString text = Log::format(QStringLiteral("ERROR: Start Page at '%@/%@' was not found."),
-                                     {wwwFolder, startPage_});
+    const QString text =
+        Log::format(QStringLiteral("ERROR: Start Page at '%@/%@' was not found."), {wwwFolder, startPage_});
     Log::write(text);
     webView_->loadHtml(QStringLiteral("<html><body> %1 </body></html>").arg(text.toHtmlEscaped()), QUrl());
 }
@@ -145,7 +152,9 @@ void ContainerViewController::pageLoadStarted() {
         plugin->onReset();
 }
 
-void ContainerViewController::logConsoleMessage(const QString &message) { Log::write(message); }
+void ContainerViewController::logConsoleMessage(const QString &message) {
+    Log::write(message);
+}
 
 void ContainerViewController::rendererEnded(int status, int exitCode) {
     Log::print(QStringLiteral("The renderer of page '%@' ended (status %d, exit code %d); reload the page to "

@@ -58,7 +58,9 @@ std::optional<QString> JsonText::write(const QVariant &value) {
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-std::optional<QVariant> JsonText::read(const QString &text) { return read(text.toUtf8()); }
+std::optional<QVariant> JsonText::read(const QString &text) {
+    return read(text.toUtf8());
+}
 
 std::optional<QVariant> JsonText::read(const QByteArray &utf8) {
     QJsonParseError error;

@@ -8,14 +8,17 @@
 #include <QPointer>
 #include <QThread>
 
-LumoCoreViewController::~LumoCoreViewController() { NotificationCenter::defaultCenter().removeObserver(this); }
+LumoCoreViewController::~LumoCoreViewController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void LumoCoreViewController::setUp(PageInfoPtr first, const std::optional<QString> &initData) {
     if (first->vc)
         first->vc->setLumoCore(this);
     pageStack_ = {first};
     if (initData) {
-        const QVariant sso = JsonText::read(*initData).value_or(QVariant()).toMap().value(QStringLiteral("sso"));
+        const QVariant sso =
+            JsonText::read(*initData).value_or(QVariant()).toMap().value(QStringLiteral("sso"));
         const QVariantMap ssoMap = sso.toMap();
         if (sso.metaType().id() == QMetaType::QVariantMap && ssoMap.contains(QStringLiteral("accessToken")))
             updateAccessToken(ssoMap.value(QStringLiteral("accessToken")).toString());
@@ -83,7 +86,9 @@ void LumoCoreViewController::refreshViewController() {
         current->webView()->reload();
 }
 
-void LumoCoreViewController::updateAccessToken(const QString &token) { globalVariable_.insert(accessTokenKey, token); }
+void LumoCoreViewController::updateAccessToken(const QString &token) {
+    globalVariable_.insert(accessTokenKey, token);
+}
 
 void LumoCoreViewController::watchNoti() {
     NotificationCenter::defaultCenter().addObserver(this, accessTokenNotification,
@@ -101,7 +106,8 @@ void LumoCoreViewController::listenLinkATNoti(const Notification &notification) 
     }
     // The store belongs to the main thread; a token posted elsewhere is handed over there.
     QMetaObject::invokeMethod(
-        this, [self = QPointer<LumoCoreViewController>(this), token] {
+        this,
+        [self = QPointer<LumoCoreViewController>(this), token] {
             if (self)
                 self->updateAccessToken(token);
         },

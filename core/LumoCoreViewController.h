@@ -18,7 +18,8 @@ class LumoCoreViewController : public NavigationController {
     Q_OBJECT
 public:
     static inline const QString accessTokenKey = QStringLiteral("SSO_ACCESSTOKEN");
-    static inline const QString accessTokenNotification = QStringLiteral("kNotificationQuentaLinkAccessTokenUpdate");
+    static inline const QString accessTokenNotification =
+        QStringLiteral("kNotificationQuentaLinkAccessTokenUpdate");
 
     template <typename T = LumoCoreViewController>
     static std::shared_ptr<T> initWithPageObj(PageInfoPtr first, const std::optional<QString> &initData) {

@@ -3,9 +3,13 @@
 #include "core/LumoCoreViewController.h"
 #include "platform/DeviceScreen.h"
 
-LumoCoreViewController *LumoViewController::lumoCore() const { return lumoCore_; }
+LumoCoreViewController *LumoViewController::lumoCore() const {
+    return lumoCore_;
+}
 
-void LumoViewController::setLumoCore(LumoCoreViewController *core) { lumoCore_ = core; }
+void LumoViewController::setLumoCore(LumoCoreViewController *core) {
+    lumoCore_ = core;
+}
 
 void LumoViewController::viewDidLoad() {
     const auto hide = settings().constFind(QStringLiteral("HideStatusBar"));

@@ -10,7 +10,9 @@ class LumoCoreViewController;
 class LumoViewController : public ContainerViewController {
     Q_OBJECT
 public:
-    static std::shared_ptr<LumoViewController> create() { return ViewController::create<LumoViewController>(); }
+    static std::shared_ptr<LumoViewController> create() {
+        return ViewController::create<LumoViewController>();
+    }
 
     LumoCoreViewController *lumoCore() const;
     void setLumoCore(LumoCoreViewController *core);

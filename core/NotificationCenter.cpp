@@ -16,8 +16,7 @@ void NotificationCenter::addObserver(const void *owner, const QString &name, Obs
 
 void NotificationCenter::removeObserver(const void *owner, const QString &name) {
     QMutexLocker lock(&mutex_);
-    std::erase_if(registrations_,
-                  [&](const Registration &r) { return r.owner == owner && r.name == name; });
+    std::erase_if(registrations_, [&](const Registration &r) { return r.owner == owner && r.name == name; });
 }
 
 void NotificationCenter::removeObserver(const void *owner) {

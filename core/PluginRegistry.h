@@ -26,6 +26,6 @@ private:
 
 #define LUMO_REGISTER_PLUGIN(Class)                                                                          \
     namespace {                                                                                              \
-    const bool Class##Registered =                                                                           \
-        PluginRegistry::instance().add(QStringLiteral(#Class), [] { return ContainerPlugin::create<Class>(); }); \
+    const bool Class##Registered = PluginRegistry::instance().add(                                           \
+        QStringLiteral(#Class), [] { return ContainerPlugin::create<Class>(); });                            \
     }

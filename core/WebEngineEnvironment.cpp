@@ -17,7 +17,8 @@ void ensureRuntimeDirectory() {
     if (!current.isEmpty() && ::stat(current.constData(), &info) == 0 && (info.st_mode & 0777) == 0700 &&
         info.st_uid == ::geteuid())
         return;
-    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/lumo-runtime-" + QByteArray::number(::geteuid());
+    const QByteArray dir =
+        QDir::tempPath().toLocal8Bit() + "/lumo-runtime-" + QByteArray::number(::geteuid());
     ::mkdir(dir.constData(), 0700);
     ::chmod(dir.constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", dir);
@@ -32,7 +33,8 @@ void WebEngineEnvironment::prepare(const Options &options) {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (options.remoteDebuggingPort > 0)
-        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(options.remoteDebuggingPort));
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
+                "127.0.0.1:" + QByteArray::number(options.remoteDebuggingPort));
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         if (!flags.contains("--disable-gpu"))

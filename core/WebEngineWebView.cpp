@@ -38,7 +38,8 @@ private:
 
 const QString &WebEngineWebView::bridgeScript() {
     static const QString script = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
-                                  QStringLiteral("\n") + readResource(QStringLiteral(":/lumo/core/js/bridge.js"));
+                                  QStringLiteral("\n") +
+                                  readResource(QStringLiteral(":/lumo/core/js/bridge.js"));
     return script;
 }
 
@@ -53,7 +54,9 @@ WebEngineWebView::WebEngineWebView()
     connect(&loadTimeout_, &QTimer::timeout, this, &WebEngineWebView::loadTimedOut);
 }
 
-WebEngineWebView::~WebEngineWebView() { delete item_.data(); }
+WebEngineWebView::~WebEngineWebView() {
+    delete item_.data();
+}
 
 void WebEngineWebView::load(const QUrl &url) {
     if (!item_)
@@ -74,7 +77,9 @@ void WebEngineWebView::reload() {
     startTimeout();
 }
 
-QUrl WebEngineWebView::url() const { return item_ ? item_->property("url").toUrl() : QUrl(); }
+QUrl WebEngineWebView::url() const {
+    return item_ ? item_->property("url").toUrl() : QUrl();
+}
 
 void WebEngineWebView::evaluateScript(const QString &script, ScriptCallback callback) {
     if (!item_)
@@ -117,7 +122,9 @@ void WebEngineWebView::reportRenderProcessTerminated(int status, int exitCode) {
     emit renderProcessTerminated(status, exitCode);
 }
 
-void WebEngineWebView::startTimeout() { loadTimeout_.start(); }
+void WebEngineWebView::startTimeout() {
+    loadTimeout_.start();
+}
 
 void WebEngineWebView::loadTimedOut() {
     if (item_)

@@ -17,11 +17,17 @@ Folders &folders() {
 
 } // namespace
 
-QString ApplicationFolders::appDir() { return folders().app; }
+QString ApplicationFolders::appDir() {
+    return folders().app;
+}
 
-QString ApplicationFolders::homeDir() { return folders().home; }
+QString ApplicationFolders::homeDir() {
+    return folders().home;
+}
 
-void ApplicationFolders::setAppDir(const QString &dir) { folders().app = QFileInfo(dir).absoluteFilePath(); }
+void ApplicationFolders::setAppDir(const QString &dir) {
+    folders().app = QFileInfo(dir).absoluteFilePath();
+}
 
 bool ApplicationFolders::setHomeDir(const QString &dir) {
     const QString home = QFileInfo(dir).absoluteFilePath();

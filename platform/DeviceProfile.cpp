@@ -22,13 +22,25 @@ DeviceProfile &currentProfile() {
 } // namespace
 
 DeviceProfile DeviceProfile::phone() {
-    return {QStringLiteral("phone"), QStringLiteral("iPhone"), QStringLiteral("iOS"), QStringLiteral("16.0"),
-            Idiom::Phone,            QSizeF(375, 667),         2.0,                   systemLanguages()};
+    return {QStringLiteral("phone"),
+            QStringLiteral("iPhone"),
+            QStringLiteral("iOS"),
+            QStringLiteral("16.0"),
+            Idiom::Phone,
+            QSizeF(375, 667),
+            2.0,
+            systemLanguages()};
 }
 
 DeviceProfile DeviceProfile::tablet() {
-    return {QStringLiteral("tablet"), QStringLiteral("iPad"), QStringLiteral("iOS"), QStringLiteral("16.0"),
-            Idiom::Pad,               QSizeF(768, 1024),      2.0,                   systemLanguages()};
+    return {QStringLiteral("tablet"),
+            QStringLiteral("iPad"),
+            QStringLiteral("iOS"),
+            QStringLiteral("16.0"),
+            Idiom::Pad,
+            QSizeF(768, 1024),
+            2.0,
+            systemLanguages()};
 }
 
 std::optional<DeviceProfile> DeviceProfile::named(const QString &name) {
@@ -39,6 +51,10 @@ std::optional<DeviceProfile> DeviceProfile::named(const QString &name) {
     return std::nullopt;
 }
 
-const DeviceProfile &DeviceProfile::current() { return currentProfile(); }
+const DeviceProfile &DeviceProfile::current() {
+    return currentProfile();
+}
 
-void DeviceProfile::setCurrent(const DeviceProfile &profile) { currentProfile() = profile; }
+void DeviceProfile::setCurrent(const DeviceProfile &profile) {
+    currentProfile() = profile;
+}

@@ -36,7 +36,9 @@ DeviceScreen::~DeviceScreen() {
         root_->view()->setParentItem(nullptr);
 }
 
-DeviceScreen *DeviceScreen::main() { return mainScreen; }
+DeviceScreen *DeviceScreen::main() {
+    return mainScreen;
+}
 
 void DeviceScreen::setRootViewController(ViewControllerPtr controller) {
     if (root_ && root_->isViewLoaded())
@@ -47,7 +49,9 @@ void DeviceScreen::setRootViewController(ViewControllerPtr controller) {
     layout();
 }
 
-bool DeviceScreen::isStatusBarHidden() const { return !statusBar_ || !statusBar_->isVisible(); }
+bool DeviceScreen::isStatusBarHidden() const {
+    return !statusBar_ || !statusBar_->isVisible();
+}
 
 void DeviceScreen::setStatusBarHidden(bool hidden) {
     if (statusBar_)
@@ -66,6 +70,10 @@ void DeviceScreen::layout() {
         root_->view()->setSize(content_->size());
 }
 
-void DeviceScreen::show() { window_->show(); }
+void DeviceScreen::show() {
+    window_->show();
+}
 
-QImage DeviceScreen::grab() const { return window_->grabWindow(); }
+QImage DeviceScreen::grab() const {
+    return window_->grabWindow();
+}

@@ -3,6 +3,7 @@
 #include "platform/QuickEngine.h"
 #include "platform/SlideAnimation.h"
 
+#include <QPointer>
 #include <QQuickItem>
 
 namespace {
@@ -84,12 +85,16 @@ void NavigationController::pushViewController(ViewControllerPtr controller, bool
     page->setX(animated ? width : 0);
     updateBar();
     if (below)
-        SlideAnimation::run(below->view(), "x", -width * coveredShift, animated, [this, below] {
-            if (topViewController() != below.get())
-                below->view()->setVisible(false);
-            below->view()->setX(0);
-        });
-    SlideAnimation::run(page, "x", 0, animated, [this] { emit transitionFinished(); });
+        SlideAnimation::run(below->view(), "x", -width * coveredShift, animated,
+                            [self = QPointer(this), below] {
+                                if (self && self->topViewController() != below.get())
+                                    below->view()->setVisible(false);
+                                below->view()->setX(0);
+                            });
+    SlideAnimation::run(page, "x", 0, animated, [self = QPointer(this)] {
+        if (self)
+            emit self->transitionFinished();
+    });
 }
 
 ViewControllerPtr NavigationController::popViewController(bool animated) {
@@ -106,10 +111,11 @@ ViewControllerPtr NavigationController::popViewController(bool animated) {
     updateBar();
     SlideAnimation::run(belowPage, "x", 0, animated);
     // The popped screen stays alive until it has slid away.
-    SlideAnimation::run(top->view(), "x", width, animated, [this, top] {
+    SlideAnimation::run(top->view(), "x", width, animated, [self = QPointer(this), top] {
         top->view()->setParentItem(nullptr);
         top->setNavigationController(nullptr);
-        emit transitionFinished();
+        if (self)
+            emit self->transitionFinished();
     });
     return top;
 }

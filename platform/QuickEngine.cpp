@@ -31,7 +31,8 @@ void QuickEngine::fillParent(QQuickItem *item) {
         return;
     item->setPosition(QPointF(0, 0));
     item->setSize(parent->size());
-    QObject::connect(parent, &QQuickItem::widthChanged, item, [item, parent] { item->setWidth(parent->width()); });
+    QObject::connect(parent, &QQuickItem::widthChanged, item,
+                     [item, parent] { item->setWidth(parent->width()); });
     QObject::connect(parent, &QQuickItem::heightChanged, item,
                      [item, parent] { item->setHeight(parent->height()); });
 }

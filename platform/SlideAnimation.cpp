@@ -12,7 +12,8 @@ void SlideAnimation::run(QQuickItem *item, const QByteArray &property, qreal to,
             done();
         return;
     }
-    auto *animation = new QPropertyAnimation(item, property);
+    // Owned by the item, so that it ends with the item.
+    auto *animation = new QPropertyAnimation(item, property, item);
     animation->setDuration(durationMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setEndValue(to);

@@ -5,7 +5,9 @@
 
 #include <QQuickItem>
 
-ViewController::~ViewController() { delete view_; }
+ViewController::~ViewController() {
+    delete view_;
+}
 
 QQuickItem *ViewController::view() {
     if (!view_) {
@@ -24,7 +26,9 @@ void ViewController::setNavigationController(NavigationController *controller) {
     navigationController_ = controller;
 }
 
-QQuickItem *ViewController::createView() { return new QQuickItem; }
+QQuickItem *ViewController::createView() {
+    return new QQuickItem;
+}
 
 namespace {
 

@@ -30,7 +30,8 @@ public:
     // Controllers are shared: the owner and a navigation stack both hold them, and the object is
     // deleted through the event loop so that it may safely end inside one of its own handlers.
     template <typename T, typename... Args> static std::shared_ptr<T> create(Args &&...args) {
-        return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T *object) { object->deleteLater(); });
+        return std::shared_ptr<T>(new T(std::forward<Args>(args)...),
+                                  [](T *object) { object->deleteLater(); });
     }
 
     ~ViewController() override;

@@ -1,0 +1,24 @@
+#include "FakeWebView.h"
+
+void FakeWebView::load(const QUrl &url) {
+    url_ = url;
+    loads << url;
+    emit loadStarted(url);
+}
+
+void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl) {
+    url_ = baseUrl;
+    htmlLoads << html;
+    emit loadStarted(baseUrl);
+}
+
+void FakeWebView::reload() {
+    ++reloads;
+    emit loadStarted(url_);
+}
+
+void FakeWebView::evaluateScript(const QString &script, ScriptCallback callback) {
+    scripts << script;
+    if (callback)
+        callback(QVariant());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/WebView.h"
+
+#include <QStringList>
+#include <QUrl>
+
+// A web view without an engine: records what is loaded and run, and lets a test hand in command
+// batches as a page would.
+class FakeWebView : public WebView {
+    Q_OBJECT
+public:
+    QQuickItem *item() override { return nullptr; }
+    void load(const QUrl &url) override;
+    void loadHtml(const QString &html, const QUrl &baseUrl) override;
+    void reload() override;
+    QUrl url() const override { return url_; }
+    void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
+
+    // Hands a batch to the bridge as the page would; returns the bridge's reply.
+    QString injectBatch(const QString &batch) { return handleBatch(batch); }
+    bool navigationAllowed(const QUrl &url) const { return allowsNavigation(url, true); }
+
+    QList<QUrl> loads;
+    QStringList htmlLoads;
+    QStringList scripts;
+    int reloads = 0;
+
+private:
+    QUrl url_;
+};

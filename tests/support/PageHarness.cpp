@@ -1,0 +1,114 @@
+#include "PageHarness.h"
+
+#include "core/Log.h"
+#include "core/LumoCoreViewController.h"
+#include "core/LumoViewController.h"
+#include "core/WebView.h"
+#include "platform/DeviceScreen.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QtTest>
+
+PageHarness::PageHarness(const QString &startPage)
+    : screen_(std::make_unique<DeviceScreen>(DeviceProfile::phone())), log_(std::make_shared<QStringList>()) {
+    auto lines = log_;
+    auto mutex = std::make_shared<QMutex>();
+    Log::setTap([lines, mutex](const QString &line) {
+        QMutexLocker lock(mutex.get());
+        lines->append(line);
+    });
+    auto first = LumoViewController::create();
+    if (!startPage.isEmpty())
+        first->setStartPage(startPage);
+    auto record = std::make_shared<PageInfo>();
+    record->url = first->startPage();
+    record->slideDir = QStringLiteral("left");
+    record->vc = first;
+    core_ = LumoCoreViewController::initWithPageObj(record, std::nullopt);
+    core_->setViewControllers({first}, false);
+    core_->setNavigationBarHidden(true);
+    screen_->setRootViewController(core_);
+    screen_->show();
+    waitForDocument(first.get(), QString());
+}
+
+PageHarness::~PageHarness() {
+    Log::setTap({});
+    screen_->setRootViewController(nullptr);
+    core_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+LumoViewController *PageHarness::page(qsizetype index) const {
+    const auto &stack = core_->pageStack();
+    return index < stack.size() ? stack.at(index)->vc.get() : nullptr;
+}
+
+LumoViewController *PageHarness::currentPage() const {
+    return core_->getCurrentVC();
+}
+
+PageInfoPtr PageHarness::push(const QString &url, const std::optional<QVariant> &params) {
+    auto page = LumoViewController::create();
+    page->setStartPage(url);
+    page->setShowsSplashScreen(false);
+    auto record = std::make_shared<PageInfo>();
+    record->url = url;
+    record->slideDir = QStringLiteral("left");
+    record->appId = QStringLiteral("zkapp");
+    record->params = params;
+    record->vc = page;
+    core_->push(record, true);
+    waitForDocument(page.get(), url.section(QLatin1Char('/'), -1));
+    return record;
+}
+
+QVariant PageHarness::run(LumoViewController *page, const QString &script, int timeoutMs) {
+    if (!page || !page->webView())
+        return QVariant();
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->webView()->evaluateScript(script, [result](const QVariant &value) { *result = value; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result->has_value() && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return result->value_or(QVariant());
+}
+
+bool PageHarness::waitFor(LumoViewController *page, const QString &condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (run(page, QStringLiteral("!!(%1)").arg(condition), timeoutMs).toBool())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+bool PageHarness::waitForDocument(LumoViewController *page, const QString &locationEnd, int timeoutMs) {
+    const QString condition =
+        QStringLiteral("document.readyState === 'complete' && !!window.lumo && location.href.endsWith(%1)")
+            .arg(QStringLiteral("'") +
+                 QString(locationEnd).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
+                 QStringLiteral("'"));
+    return waitFor(page, condition, timeoutMs);
+}
+
+QVariantMap PageHarness::call(LumoViewController *page, const QString &service, const QString &action,
+                              const QString &argsJson, int timeoutMs) {
+    const QVariant index = run(page, QStringLiteral("window.call(%1, %2, %3)")
+                                         .arg(QStringLiteral("'") + service + QStringLiteral("'"),
+                                              QStringLiteral("'") + action + QStringLiteral("'"), argsJson));
+    const QString entry = QStringLiteral("window.outcomes[%1]").arg(index.toInt());
+    waitFor(page, entry + QStringLiteral(".done"), timeoutMs);
+    return run(page, entry).toMap();
+}
+
+bool PageHarness::logContains(const QString &text) const {
+    for (const QString &line : *log_)
+        if (line.contains(text))
+            return true;
+    return false;
+}

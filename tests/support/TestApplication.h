@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QString>
+#include <QtTest>
+
+// The process set-up every test program shares: the web engine's environment (offscreen), the
+// fixture application folder and a fresh home directory.
+class TestApplication {
+public:
+    static void prepare();
+    static void setUp(const QString &appDir = fixtureAppDir());
+    static QString fixtureAppDir();
+    static QString fixturePath(const QString &relative);
+};
+
+#define LUMO_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char **argv) {                                                                        \
+        TestApplication::prepare();                                                                          \
+        QGuiApplication app(argc, argv);                                                                     \
+        TestApplication::setUp();                                                                            \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
