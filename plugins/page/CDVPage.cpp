@@ -1,0 +1,93 @@
+#include "plugins/page/CDVPage.h"
+
+#include "core/JsonText.h"
+#include "core/Log.h"
+#include "core/LumoCoreViewController.h"
+#include "core/LumoViewController.h"
+
+LUMO_REGISTER_PLUGIN(CDVPage)
+
+namespace {
+
+// A JSON null stands for no value, as a missing entry does.
+std::optional<QVariant> presentValue(const QVariantMap &map, const QString &key) {
+    const QVariant value = map.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void CDVPage::loadUrl(const PluginCommand &command) {
+    const std::optional<QVariantMap> arguments = command.mapArgument(0);
+    if (!arguments) {
+        Log::write(QStringLiteral("CDVPage loadUrl: argument 0 must be a map with \"url\"; no page opened."));
+        return;
+    }
+    LumoCoreViewController *core = lumoCoreVC();
+    if (!core) {
+        Log::write(QStringLiteral("CDVPage loadUrl: this page is in no page controller; no page opened."));
+        return;
+    }
+    const QString url = arguments->value(QStringLiteral("url")).toString();
+    QString slideType = arguments->value(QStringLiteral("slideType")).toString();
+    if (slideType.isEmpty())
+        slideType = defaultSlideType;
+
+    auto page = LumoViewController::create();
+    page->setShowsSplashScreen(false);
+    page->setStartPage(url);
+    auto record = std::make_shared<PageInfo>();
+    record->appId = openedPageAppId;
+    record->url = url;
+    record->slideDir = slideType;
+    record->params = presentValue(*arguments, QStringLiteral("params"));
+    record->vc = page;
+    core->push(record, true);
+}
+
+void CDVPage::back(const PluginCommand &command) {
+    const QVariant argument = command.argument(0);
+    const bool isNull = command.hasArgument(0) && argument.isNull();
+    const std::optional<QString> script = command.textArgument(0);
+    if (!script && !isNull) {
+        Log::write(QStringLiteral("CDVPage back: argument 0 must be a script text or null; the page stays."));
+        return;
+    }
+    if (LumoCoreViewController *core = lumoCoreVC()) {
+        core->pop(true, script);
+        return;
+    }
+    leaveOutsidePageController();
+}
+
+void CDVPage::leaveOutsidePageController() {
+    LumoViewController *page = lumoViewController();
+    if (!page)
+        return;
+    Log::print(QStringLiteral("CDVPage back: page %@ (start page %@) is in no page controller"),
+               {QStringLiteral("0x%1").arg(quintptr(page), 0, 16), page->startPage()});
+    if (NavigationController *holder = page->navigationController())
+        holder->dismissViewController(true);
+}
+
+void CDVPage::refresh(const PluginCommand &) {
+    if (WebView *view = webView())
+        view->reload();
+}
+
+void CDVPage::getPageParams(const PluginCommand &command) {
+    LumoCoreViewController *core = lumoCoreVC();
+    const std::optional<QVariant> params = core ? core->getCurrentParams() : std::nullopt;
+    QString text = QStringLiteral("{}");
+    if (params && params->isValid() && !params->isNull())
+        text = JsonText::write(*params).value_or(text);
+    sendResult(PluginResult::withStatus(PluginResult::OK, text), command.callbackId);
+}
+
+void CDVPage::getCurrentUri(const PluginCommand &command) {
+    WebView *view = webView();
+    const QString location = view ? view->url().toString(QUrl::FullyEncoded) : QString();
+    sendResult(PluginResult::withStatus(PluginResult::OK, location), command.callbackId);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/LumoPlugin.h"
+
+// Navigation between pages: opens a page on top of the stack with parameters, goes back with a
+// script for the page below, reloads, and tells the current parameters and the page's location.
+class CDVPage : public LumoPlugin {
+    Q_OBJECT
+public:
+    // 0: {"url", "slideType" (optional), "params" (optional)}; answers nothing.
+    Q_INVOKABLE void loadUrl(const PluginCommand &command);
+    // 0: script for the page below, or null; answers nothing.
+    Q_INVOKABLE void back(const PluginCommand &command);
+    // Reloads this page; answers nothing.
+    Q_INVOKABLE void refresh(const PluginCommand &command);
+    // OK: JSON text of the top page's parameters, or "{}".
+    Q_INVOKABLE void getPageParams(const PluginCommand &command);
+    // OK: the location of this page's document.
+    Q_INVOKABLE void getCurrentUri(const PluginCommand &command);
+
+    static inline const QString openedPageAppId = QStringLiteral("zkapp");
+    static inline const QString defaultSlideType = QStringLiteral("left");
+
+private:
+    void leaveOutsidePageController();
+};
