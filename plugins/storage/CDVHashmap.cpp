@@ -1,0 +1,145 @@
+#include "plugins/storage/CDVHashmap.h"
+
+#include "platform/ApplicationFolders.h"
+#include "platform/plist/PropertyList.h"
+#include "plugins/storage/StoredValue.h"
+
+#include <QFile>
+
+LUMO_REGISTER_PLUGIN(CDVHashmap)
+
+namespace {
+
+// A map file that is missing or holds no dictionary counts as no map.
+std::optional<QVariantMap> readMap(const QString &path) {
+    const std::optional<QVariant> root = PropertyList::readFile(path);
+    if (!root || root->metaType().id() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return root->toMap();
+}
+
+bool isPlainFileName(const QString &name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+std::optional<QString> CDVHashmap::mapPath(const PluginCommand &command) {
+    const std::optional<QString> name = command.textArgument(0);
+    if (!name) {
+        fail(command, QStringLiteral("The map name must be a text."));
+        return std::nullopt;
+    }
+    if (!isPlainFileName(*name)) {
+        fail(command, QStringLiteral("The map name \"%1\" is not a plain file name.").arg(*name));
+        return std::nullopt;
+    }
+    return ApplicationFolders::documentsDir() + QLatin1Char('/') + *name;
+}
+
+std::optional<QStringList> CDVHashmap::keysArgument(const PluginCommand &command) {
+    const QVariant keys = command.argument(1);
+    QStringList texts;
+    if (keys.metaType().id() == QMetaType::QVariantList) {
+        for (const QVariant &key : keys.toList()) {
+            if (key.metaType().id() != QMetaType::QString)
+                break;
+            texts << key.toString();
+        }
+        if (texts.size() == keys.toList().size())
+            return texts;
+    }
+    fail(command, QStringLiteral("The keys must be an array of texts."));
+    return std::nullopt;
+}
+
+void CDVHashmap::fail(const PluginCommand &command, const QString &text) {
+    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), command.callbackId);
+}
+
+void CDVHashmap::write(const PluginCommand &command, const QString &path, const QVariantMap &map) {
+    QString error;
+    if (!PropertyList::writeFile(path, map, &error)) {
+        fail(command, QStringLiteral("The map was not saved: %1.").arg(error));
+        return;
+    }
+    sendResult(PluginResult::withStatus(PluginResult::OK), command.callbackId);
+}
+
+void CDVHashmap::answerRead(const PluginCommand &command,
+                            const std::function<QVariant(const QVariantMap &)> &answer) {
+    const std::optional<QString> path = mapPath(command);
+    if (!path)
+        return;
+    const std::optional<QVariantMap> map = readMap(*path);
+    const QVariant message = map ? StoredValue::forPage(answer(*map)) : QVariant();
+    sendResult(PluginResult::withStatus(PluginResult::OK, message), command.callbackId);
+}
+
+void CDVHashmap::set(const PluginCommand &command) {
+    const std::optional<QString> path = mapPath(command);
+    if (!path)
+        return;
+    const std::optional<QString> key = command.textArgument(1);
+    if (!key) {
+        fail(command, QStringLiteral("The key must be a text."));
+        return;
+    }
+    QVariantMap map = readMap(*path).value_or(QVariantMap());
+    map.insert(*key, command.argument(2));
+    write(command, *path, map);
+}
+
+void CDVHashmap::get(const PluginCommand &command) {
+    const std::optional<QStringList> keys = keysArgument(command);
+    if (!keys)
+        return;
+    answerRead(command, [&keys](const QVariantMap &map) {
+        QVariantMap found;
+        for (const QString &key : *keys)
+            found.insert(key, map.value(key, QVariant::fromValue(nullptr)));
+        return QVariant(found);
+    });
+}
+
+void CDVHashmap::readKeys(const PluginCommand &command) {
+    answerRead(command, [](const QVariantMap &map) { return QVariant(map.keys()); });
+}
+
+void CDVHashmap::readValues(const PluginCommand &command) {
+    answerRead(command, [](const QVariantMap &map) { return QVariant(map.values()); });
+}
+
+void CDVHashmap::readAll(const PluginCommand &command) {
+    answerRead(command, [](const QVariantMap &map) { return QVariant(map); });
+}
+
+void CDVHashmap::remove(const PluginCommand &command) {
+    const std::optional<QString> path = mapPath(command);
+    if (!path)
+        return;
+    const std::optional<QStringList> keys = keysArgument(command);
+    if (!keys)
+        return;
+    std::optional<QVariantMap> map = readMap(*path);
+    if (!map) {
+        fail(command, QStringLiteral("There is no map named \"%1\".").arg(command.argument(0).toString()));
+        return;
+    }
+    for (const QString &key : *keys)
+        map->remove(key);
+    write(command, *path, *map);
+}
+
+void CDVHashmap::clear(const PluginCommand &command) {
+    const std::optional<QString> path = mapPath(command);
+    if (!path)
+        return;
+    QFile file(*path);
+    if (file.exists() && !file.remove()) {
+        fail(command, QStringLiteral("The map could not be deleted: %1.").arg(file.errorString()));
+        return;
+    }
+    sendResult(PluginResult::withStatus(PluginResult::OK), command.callbackId);
+}

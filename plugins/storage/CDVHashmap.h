@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/LumoPlugin.h"
+
+#include <QVariantMap>
+
+#include <optional>
+
+// Named key/value maps that survive restarts: one XML property-list file per map in the home's
+// Documents folder. Every action reads the file afresh and every change replaces it atomically, so
+// the instances of all pages see the same maps. A change that cannot be saved answers an error and
+// leaves the file as it was.
+class CDVHashmap : public LumoPlugin {
+    Q_OBJECT
+public:
+    // name, key, value
+    Q_INVOKABLE void set(const PluginCommand &command);
+    // name, array of keys
+    Q_INVOKABLE void get(const PluginCommand &command);
+    // name
+    Q_INVOKABLE void readKeys(const PluginCommand &command);
+    Q_INVOKABLE void readValues(const PluginCommand &command);
+    Q_INVOKABLE void readAll(const PluginCommand &command);
+    // name, array of keys
+    Q_INVOKABLE void remove(const PluginCommand &command);
+    // name
+    Q_INVOKABLE void clear(const PluginCommand &command);
+
+private:
+    // The map's file, or nothing (with an error answered) when the name would leave Documents.
+    std::optional<QString> mapPath(const PluginCommand &command);
+    // The map's keys argument as texts, or nothing (with an error answered).
+    std::optional<QStringList> keysArgument(const PluginCommand &command);
+    void write(const PluginCommand &command, const QString &path, const QVariantMap &map);
+    void answerRead(const PluginCommand &command, const std::function<QVariant(const QVariantMap &)> &answer);
+    void fail(const PluginCommand &command, const QString &text);
+};
