@@ -1,0 +1,158 @@
+#include "plugins/network/CDVSSOPlugin.h"
+
+#include "core/ContainerViewController.h"
+#include "core/CookieStoreSync.h"
+#include "core/JsonText.h"
+#include "core/Log.h"
+#include "platform/http/HttpFormQueryText.h"
+
+#include <QPointer>
+#include <QStringDecoder>
+
+LUMO_REGISTER_PLUGIN(CDVSSOPlugin)
+
+namespace {
+
+QString member(const QVariantMap &map, const QString &name) {
+    const QVariant value = map.value(name);
+    return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
+}
+
+QString orDefault(const QString &given, const QString &fallback) {
+    return given.isEmpty() ? fallback : given;
+}
+
+std::optional<QString> strictUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The log must never show the password, whatever a transfer error puts into its message.
+QString withoutSecret(QString text, const QString &secret) {
+    if (secret.isEmpty())
+        return text;
+    const QString masked = QStringLiteral("******");
+    text.replace(secret, masked);
+    text.replace(QString::fromLatin1(HttpFormQueryText::escape(secret)), masked);
+    return text;
+}
+
+} // namespace
+
+void CDVSSOPlugin::onInitialize() {
+    CookieStoreSync::startFor(webView());
+    httpManager_ = std::make_unique<HttpClient>();
+    httpManager_->setResponseRule(HttpResponseRule::plain());
+}
+
+void CDVSSOPlugin::login(const PluginCommand &command) {
+    const auto argument = command.mapArgument(0);
+    if (!argument) {
+        answerError(command.callbackId, QStringLiteral("login: argument 0 must be an object"));
+        return;
+    }
+    const QString username = member(*argument, QStringLiteral("username"));
+    const QString password = member(*argument, QStringLiteral("password"));
+    const QString server =
+        orDefault(member(*argument, QStringLiteral("ssoServerUrl")), setting(serverUrlSetting));
+    if (username.isEmpty() || password.isEmpty() || server.isEmpty()) {
+        answerError(command.callbackId,
+                    username.isEmpty() ? QStringLiteral("login: username is required")
+                    : password.isEmpty()
+                        ? QStringLiteral("login: password is required")
+                        : QStringLiteral("login: no sign-on server: give ssoServerUrl or set "
+                                         "SsoServerUrl in container.xml"));
+        return;
+    }
+    const QVariantMap parameters{
+        {QStringLiteral("credential_type"), QStringLiteral("password")},
+        {QStringLiteral("username"), username},
+        {QStringLiteral("password"), password},
+        {QStringLiteral("openid.ex.client_id"),
+         orDefault(member(*argument, QStringLiteral("clientId")), defaultClientId)},
+        {QStringLiteral("openid.ex.client_secret"),
+         orDefault(member(*argument, QStringLiteral("clientSecret")), setting(clientSecretSetting))},
+        {QStringLiteral("openid.ex.get_oauth_access_token"), QStringLiteral("y")},
+        {QStringLiteral("openid.ex.get_service_ticket"), QStringLiteral("y")},
+        {QStringLiteral("openid.ex.get_spec_secret"), QStringLiteral("y")},
+        {QStringLiteral("openid.mode"), QStringLiteral("checkid_setup")},
+    };
+    get(server + QStringLiteral("/v2"), parameters, command.callbackId);
+}
+
+void CDVSSOPlugin::get(const QString &location, const QVariantMap &parameters, const QString &callbackId) {
+    httpManager_->setStandingHeader(QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest"));
+    const QString password = parameters.value(QStringLiteral("password")).toString();
+    // The request holds its plugin until the result is sent.
+    const std::shared_ptr<ContainerPlugin> keepAlive = weak_from_this().lock();
+    const QPointer<CDVSSOPlugin> self(this);
+    httpManager_->send(
+        QStringLiteral("GET"), location, parameters,
+        [keepAlive, self, callbackId](const HttpResponse &, const QByteArray &body) {
+            if (!self)
+                return;
+            const QMap<QString, QString> answer = getDictionary(strictUtf8(body).value_or(QString()));
+            QVariantMap object;
+            for (auto it = answer.begin(); it != answer.end(); ++it)
+                object.insert(it.key(), it.value());
+            self->sendResult(
+                PluginResult::withStatus(PluginResult::OK, JsonText::write(object).value_or("{}")),
+                callbackId);
+        },
+        [keepAlive, self, callbackId, password](const HttpError &error) {
+            if (!self)
+                return;
+            Log::print(QStringLiteral("回调ID:%@, 错误信息:%@"),
+                       {callbackId, withoutSecret(error.message, password)});
+            self->answerError(callbackId, error.fullDescription());
+        });
+}
+
+QMap<QString, QString> CDVSSOPlugin::getDictionary(const QString &response) {
+    QMap<QString, QString> answer;
+    QStringList lines = response.split(u'\n');
+    if (lines.size() < 2)
+        return answer;
+    lines.removeLast();
+    for (const QString &line : lines) {
+        // A value may hold colons of its own (a location, a time); only the first one separates.
+        const qsizetype colon = line.indexOf(u':');
+        if (colon >= 0)
+            answer.insert(line.left(colon), line.mid(colon + 1));
+    }
+    return answer;
+}
+
+void CDVSSOPlugin::isLogined(const PluginCommand &command) {
+    answer(command, QStringLiteral("true"));
+}
+
+void CDVSSOPlugin::logout(const PluginCommand &command) {
+    answer(command, QStringLiteral("success"));
+}
+
+void CDVSSOPlugin::loginTicket(const PluginCommand &command) {
+    answer(command, QString());
+}
+
+void CDVSSOPlugin::serviceTicket(const PluginCommand &command) {
+    answer(command, QString());
+}
+
+void CDVSSOPlugin::refreshToken(const PluginCommand &command) {
+    answer(command, QString());
+}
+
+QString CDVSSOPlugin::setting(const QString &name) const {
+    const ContainerViewController *page = viewController();
+    return page ? page->settings().value(name) : QString();
+}
+
+void CDVSSOPlugin::answer(const PluginCommand &command, const QString &text) {
+    sendResult(PluginResult::withStatus(PluginResult::OK, text), command.callbackId);
+}
+
+void CDVSSOPlugin::answerError(const QString &callbackId, const QString &text) {
+    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), callbackId);
+}

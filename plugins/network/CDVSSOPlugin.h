@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/LumoPlugin.h"
+#include "platform/http/HttpClient.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+// Sign-on against the single sign-on server: one GET with the user's name and password, the client
+// id and secret, answered by key:value lines that reach the page as a JSON object. Nothing is kept
+// between calls; the other actions are fixed answers.
+class CDVSSOPlugin : public LumoPlugin {
+    Q_OBJECT
+public:
+    static inline const QString defaultClientId = QStringLiteral("ClientId");
+    static inline const QString clientSecretSetting = QStringLiteral("SsoClientSecret");
+    static inline const QString serverUrlSetting = QStringLiteral("SsoServerUrl");
+
+    void onInitialize() override;
+
+    // {username, password, clientId?, clientSecret?, ssoServerUrl?}
+    Q_INVOKABLE void login(const PluginCommand &command);
+    Q_INVOKABLE void isLogined(const PluginCommand &command);
+    Q_INVOKABLE void logout(const PluginCommand &command);
+    Q_INVOKABLE void loginTicket(const PluginCommand &command);
+    Q_INVOKABLE void serviceTicket(const PluginCommand &command);
+    Q_INVOKABLE void refreshToken(const PluginCommand &command);
+
+    // Sends the sign-on request and answers the callback with the parsed response.
+    void get(const QString &location, const QVariantMap &parameters, const QString &callbackId);
+    // One entry per "key:value" line ended by a line feed; a later key replaces an earlier one.
+    static QMap<QString, QString> getDictionary(const QString &response);
+
+    HttpClient *httpManager() const { return httpManager_.get(); }
+
+private:
+    QString setting(const QString &name) const;
+    void answer(const PluginCommand &command, const QString &text);
+    void answerError(const QString &callbackId, const QString &text);
+
+    std::unique_ptr<HttpClient> httpManager_;
+};
