@@ -42,11 +42,11 @@ void Log::write(const QString &line) {
         s.tap(line);
 }
 
-QString Log::format(const QString &pattern, std::initializer_list<QVariant> values) {
+QString Log::format(const QString &pattern, const QVariantList &values) {
     QString out;
     out.reserve(pattern.size() + 32);
-    auto next = values.begin();
-    auto take = [&]() -> QVariant { return next == values.end() ? QVariant() : *next++; };
+    qsizetype next = 0;
+    auto take = [&]() -> QVariant { return values.value(next++); };
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         if (c != u'%' || i + 1 >= pattern.size()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <functional>
 #include <initializer_list>
@@ -14,7 +15,10 @@ public:
     static void write(const QString &line);
     // Fills a format text of the system: %@ a text (an absent value prints (null)), %d and %ld an
     // integer, %f a number with six decimals, %% a percent sign.
-    static QString format(const QString &pattern, std::initializer_list<QVariant> values);
+    static QString format(const QString &pattern, const QVariantList &values);
+    static QString format(const QString &pattern, std::initializer_list<QVariant> values) {
+        return format(pattern, QVariantList(values));
+    }
     static void print(const QString &pattern, std::initializer_list<QVariant> values) {
         write(format(pattern, values));
     }
