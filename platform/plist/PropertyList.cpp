@@ -33,36 +33,36 @@ const QDateTime &referenceDate() {
     return date;
 }
 
+// Converts the node and its children; containers are emptied on the way.
 QVariant fromNode(plist_t node);
 
+// The library's iterators walk from the first child at every step, which is quadratic for large
+// containers; taking the first item and removing it is constant time. The tree is used up.
 QVariant arrayFromNode(plist_t node) {
     QVariantList list;
     list.reserve(qsizetype(plist_array_get_size(node)));
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(node, &iter);
-    std::unique_ptr<void, MallocFree> iterOwner(iter);
-    for (plist_t item = nullptr;;) {
-        plist_array_next_item(node, iter, &item);
-        if (!item)
-            break;
-        list.append(fromNode(item));
+    while (plist_array_get_size(node) > 0) {
+        list.append(fromNode(plist_array_get_item(node, 0)));
+        plist_array_remove_item(node, 0);
     }
     return list;
 }
 
 QVariant dictFromNode(plist_t node) {
     QVariantMap map;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    std::unique_ptr<void, MallocFree> iterOwner(iter);
-    for (;;) {
+    while (plist_dict_get_size(node) > 0) {
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        std::unique_ptr<void, MallocFree> iterOwner(iter);
         char *key = nullptr;
         plist_t item = nullptr;
         plist_dict_next_item(node, iter, &key, &item);
         std::unique_ptr<char, MallocFree> keyOwner(key);
-        if (!item)
+        if (!key || !item)
             break;
-        map.insert(QString::fromUtf8(key), fromNode(item));
+        // Files of ours hold their keys in order, which makes the hint at the end exact.
+        map.insert(map.constEnd(), QString::fromUtf8(key), fromNode(item));
+        plist_dict_remove_item(node, key);
     }
     return map;
 }
