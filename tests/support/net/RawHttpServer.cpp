@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -70,7 +71,11 @@ void RawHttpServer::readFrom(QTcpSocket *socket) {
         requests_.append(*request);
         emit requestReceived(*request);
         const QByteArray answer = responder_(*request);
-        if (!answer.isEmpty())
+        if (answer.isEmpty())
+            continue;
+        if (answerDelayMs_ > 0)
+            QTimer::singleShot(answerDelayMs_, socket, [socket, answer] { socket->write(answer); });
+        else
             socket->write(answer);
     }
     socket->setProperty("pending", buffer);

@@ -36,6 +36,9 @@ public:
         responder_ = [answer](const RecordedRequest &) { return answer; };
     }
 
+    // Every answer goes out that long after its request came in, as from a distant server.
+    void setAnswerDelay(int milliseconds) { answerDelayMs_ = milliseconds; }
+
     const QList<RecordedRequest> &requests() const { return requests_; }
     RecordedRequest lastRequest() const { return requests_.isEmpty() ? RecordedRequest() : requests_.last(); }
     // Runs the event loop until that many requests have come in.
@@ -58,5 +61,6 @@ private:
 
     std::optional<TlsIdentity> tls_;
     Responder responder_;
+    int answerDelayMs_ = 0;
     QList<RecordedRequest> requests_;
 };
