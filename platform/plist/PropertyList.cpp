@@ -120,18 +120,29 @@ QVariant fromNode(plist_t node) {
     return {};
 }
 
-QString shown(const QString &place) {
-    return place.isEmpty() ? QStringLiteral("the value") : QStringLiteral("\"%1\"").arg(place);
-}
+// Where a value sits inside the whole one; spelled out only when something there is refused.
+struct Place {
+    const Place *parent = nullptr;
+    const QString *key = nullptr;
+    qsizetype index = 0;
 
-QString memberPlace(const QString &place, const QString &key) {
-    return place.isEmpty() ? key : QStringLiteral("%1.%2").arg(place, key);
-}
+    QString path() const {
+        if (!parent)
+            return QString();
+        const QString above = parent->path();
+        if (key)
+            return above.isEmpty() ? *key : above + QLatin1Char('.') + *key;
+        return above + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+    }
+    QString shown() const {
+        return parent ? QStringLiteral("\"%1\"").arg(path()) : QStringLiteral("the value");
+    }
+};
 
 // Builds the library's tree from a value, or says at which place and why the value cannot be held.
 class NodeBuilder {
 public:
-    Node build(const QVariant &value, const QString &place);
+    Node build(const QVariant &value, const Place &place);
     QString error;
 
 private:
@@ -140,10 +151,10 @@ private:
         return nullptr;
     }
     Node number(double value);
-    Node text(const QString &value, const QString &place);
-    Node date(const QDateTime &value, const QString &place);
-    Node array(const QVariantList &list, const QString &place);
-    Node dict(const QVariantMap &map, const QString &place);
+    Node text(const QString &value, const Place &place);
+    Node date(const QDateTime &value, const Place &place);
+    Node array(const QVariantList &list, const Place &place);
+    Node dict(const QVariantMap &map, const Place &place);
 };
 
 Node NodeBuilder::number(double value) {
@@ -154,27 +165,27 @@ Node NodeBuilder::number(double value) {
     return Node(plist_new_real(value));
 }
 
-Node NodeBuilder::text(const QString &value, const QString &place) {
+Node NodeBuilder::text(const QString &value, const Place &place) {
     // The library takes C strings: a NUL would silently cut the text short.
     if (value.contains(QChar(0)))
-        return fail(
-            QStringLiteral("%1 holds a NUL character, which a property list cannot store").arg(shown(place)));
+        return fail(QStringLiteral("%1 holds a NUL character, which a property list cannot store")
+                        .arg(place.shown()));
     return Node(plist_new_string(value.toUtf8().constData()));
 }
 
-Node NodeBuilder::date(const QDateTime &value, const QString &place) {
+Node NodeBuilder::date(const QDateTime &value, const Place &place) {
     const qint64 msecs = referenceDate().msecsTo(value);
     const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
     if (!value.isValid() || seconds < std::numeric_limits<int32_t>::min() ||
         seconds > std::numeric_limits<int32_t>::max())
-        return fail(QStringLiteral("%1 is a date a property list cannot store").arg(shown(place)));
+        return fail(QStringLiteral("%1 is a date a property list cannot store").arg(place.shown()));
     return Node(plist_new_date(int32_t(seconds), int32_t((msecs - seconds * 1000) * 1000)));
 }
 
-Node NodeBuilder::array(const QVariantList &list, const QString &place) {
+Node NodeBuilder::array(const QVariantList &list, const Place &place) {
     Node node(plist_new_array());
     for (qsizetype i = 0; i < list.size(); ++i) {
-        Node item = build(list.at(i), QStringLiteral("%1[%2]").arg(place, QString::number(i)));
+        Node item = build(list.at(i), Place{&place, nullptr, i});
         if (!item)
             return nullptr;
         plist_array_append_item(node.get(), item.release());
@@ -182,14 +193,14 @@ Node NodeBuilder::array(const QVariantList &list, const QString &place) {
     return node;
 }
 
-Node NodeBuilder::dict(const QVariantMap &map, const QString &place) {
+Node NodeBuilder::dict(const QVariantMap &map, const Place &place) {
     Node node(plist_new_dict());
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         if (it.key().contains(QChar(0)))
             return fail(
                 QStringLiteral("%1 has a key holding a NUL character, which a property list cannot store")
-                    .arg(shown(place)));
-        Node item = build(it.value(), memberPlace(place, it.key()));
+                    .arg(place.shown()));
+        Node item = build(it.value(), Place{&place, &it.key(), 0});
         if (!item)
             return nullptr;
         plist_dict_set_item(node.get(), it.key().toUtf8().constData(), item.release());
@@ -197,11 +208,11 @@ Node NodeBuilder::dict(const QVariantMap &map, const QString &place) {
     return node;
 }
 
-Node NodeBuilder::build(const QVariant &value, const QString &place) {
+Node NodeBuilder::build(const QVariant &value, const Place &place) {
     switch (value.metaType().id()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        return fail(QStringLiteral("%1 is null, and a property list cannot store a null").arg(shown(place)));
+        return fail(QStringLiteral("%1 is null, and a property list cannot store a null").arg(place.shown()));
     case QMetaType::Bool:
         return Node(plist_new_bool(value.toBool()));
     case QMetaType::Int:
@@ -247,7 +258,7 @@ Node NodeBuilder::build(const QVariant &value, const QString &place) {
         return build(value.toJsonDocument().toVariant(), place);
     default:
         return fail(QStringLiteral("%1 is of kind %2, which a property list cannot store")
-                        .arg(shown(place), QString::fromLatin1(value.metaType().name())));
+                        .arg(place.shown(), QString::fromLatin1(value.metaType().name())));
     }
 }
 
@@ -278,7 +289,7 @@ std::optional<QVariant> PropertyList::read(const QByteArray &content) {
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value, QString *error) {
     NodeBuilder builder;
-    const Node root = builder.build(value, QString());
+    const Node root = builder.build(value, Place());
     if (!root) {
         setError(error, builder.error);
         return std::nullopt;
