@@ -1,0 +1,151 @@
+// Hashmap set, get and readAll through the bridge on maps of 10, 1,000 and 10,000 entries, beside
+// the bare property-list read and write of the same map in C++; and readAsString / writeAsString of
+// a 1 MB text. Medians of sequential calls timed in the page.
+// Budget: a set on a 10,000-entry map within 20 ms median.
+#include "core/Log.h"
+#include "core/LumoViewController.h"
+#include "core/WebView.h"
+#include "platform/ApplicationFolders.h"
+#include "platform/plist/PropertyList.h"
+#include "tests/support/PageHarness.h"
+#include "tests/support/TestApplication.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double setBudgetMs = 20.0;
+constexpr int textBytes = 1024 * 1024;
+constexpr int textRounds = 20;
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QVariantMap mapOf(int entries) {
+    QVariantMap map;
+    for (int i = 0; i < entries; ++i)
+        map.insert(QStringLiteral("key%1").arg(i),
+                   i % 2 ? QVariant(QStringLiteral("value number %1").arg(i)) : QVariant(qint64(i)));
+    return map;
+}
+
+// The file work alone: read the map, change one entry, write it back.
+double bareReadModifyWrite(const QString &path, int rounds) {
+    QList<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QVariantMap map = PropertyList::readFile(path)->toMap();
+        map.insert(QStringLiteral("key0"), i);
+        PropertyList::writeFile(path, map);
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    return median(times);
+}
+
+const char *pageScript = R"(
+// Calls one action count times in a row, each after the last has answered; argsOf(i) gives the arguments.
+window.timeCalls = function (service, action, argsOf, count) {
+    window.times = [];
+    window.failures = 0;
+    const next = () => {
+        if (times.length === count) return console.log('timed calls finished');
+        const start = performance.now();
+        const done = ok => () => { times.push(performance.now() - start); failures += !ok; next(); };
+        lumo.exec(service, action, argsOf(times.length), done(true), done(false));
+    };
+    next();
+};
+)";
+
+struct Timing {
+    double medianMs = 0;
+    int failures = 0;
+};
+
+Timing timeCalls(PageHarness &harness, const QString &action, const QString &argsOf, int count,
+                 const QString &service = QStringLiteral("Hashmap")) {
+    LumoViewController *page = harness.currentPage();
+    harness.run(page,
+                QStringLiteral("timeCalls('%1', '%2', %3, %4)").arg(service, action, argsOf).arg(count));
+    harness.waitFor(page, QStringLiteral("times.length === %1").arg(count), 600000);
+    QList<double> times;
+    for (const QVariant &time : harness.run(page, QStringLiteral("times")).toList())
+        times << time.toDouble();
+    return {median(times), harness.run(page, QStringLiteral("failures")).toInt()};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    TestApplication::prepare();
+    QGuiApplication app(argc, argv);
+    TestApplication::setUp();
+    PageHarness harness;
+    harness.run(harness.currentPage(), QString::fromUtf8(pageScript));
+    int failures = 0;
+
+    // The bridge alone: a read of a map that has no file touches nothing but the disk's directory.
+    timeCalls(harness, QStringLiteral("readAll"), QStringLiteral("i => ['no such map']"), 20);
+    const Timing baseline =
+        timeCalls(harness, QStringLiteral("readAll"), QStringLiteral("i => ['no such map']"), 200);
+    std::printf("baseline: readAll of a map without a file, median %.3f ms\n", baseline.medianMs);
+    std::printf(
+        "hashmap, median per call through the bridge (bare: read, change and write the file in C++)\n");
+    std::printf("  entries        set        get    readAll   bare r/m/w   set/baseline\n");
+    double setOnLargest = 0;
+    for (const int entries : {10, 1000, 10000}) {
+        const QString name = QStringLiteral("bench%1").arg(entries);
+        const QString path = ApplicationFolders::documentsDir() + QLatin1Char('/') + name;
+        PropertyList::writeFile(path, mapOf(entries));
+        const int rounds = entries >= 10000 ? 40 : 100;
+        const QString quotedName = QStringLiteral("\"%1\"").arg(name);
+        timeCalls(harness, QStringLiteral("get"), QStringLiteral("i => [%1, ['key1']]").arg(quotedName), 10);
+        const Timing set = timeCalls(
+            harness, QStringLiteral("set"),
+            QStringLiteral("i => [%1, 'key' + (i * 7919 % %2), 'changed ' + i]").arg(quotedName).arg(entries),
+            rounds);
+        const Timing get = timeCalls(
+            harness, QStringLiteral("get"),
+            QStringLiteral("i => [%1, ['key1', 'key' + (i % %2)]]").arg(quotedName).arg(entries), rounds);
+        const Timing readAll = timeCalls(harness, QStringLiteral("readAll"),
+                                         QStringLiteral("i => [%1]").arg(quotedName), rounds);
+        const double bare = bareReadModifyWrite(path, rounds);
+        failures += set.failures + get.failures + readAll.failures;
+        setOnLargest = set.medianMs;
+        std::printf("  %7d %8.3f ms %7.3f ms %7.3f ms %9.3f ms %10.1f\n", entries, set.medianMs, get.medianMs,
+                    readAll.medianMs, bare, set.medianMs / baseline.medianMs);
+    }
+
+    std::printf("text files of %d bytes, median of %d calls\n", textBytes, textRounds);
+    const QString file = ApplicationFolders::tmpDir() + QStringLiteral("/bench.txt");
+    // 13 characters in 17 UTF-8 bytes, cut to about a megabyte on disk.
+    const int characters = textBytes * 13 / 17;
+    harness.run(harness.currentPage(),
+                QStringLiteral("window.bigText = 'Lumo text 中文 '.repeat(%1).slice(0, %2)")
+                    .arg(characters / 13 + 1)
+                    .arg(characters));
+    const Timing write =
+        timeCalls(harness, QStringLiteral("writeAsString"), QStringLiteral("i => ['%1', bigText]").arg(file),
+                  textRounds, QStringLiteral("File"));
+    const Timing read =
+        timeCalls(harness, QStringLiteral("readAsString"), QStringLiteral("i => ['%1']").arg(file),
+                  textRounds, QStringLiteral("File"));
+    failures += write.failures + read.failures;
+    std::printf("  file size %lld bytes\n", qlonglong(QFileInfo(file).size()));
+    std::printf("  writeAsString %8.3f ms\n  readAsString  %8.3f ms\n", write.medianMs, read.medianMs);
+
+    const bool withinBudget = setOnLargest <= setBudgetMs && failures == 0;
+    std::printf("set on 10,000 entries %.3f ms (budget %.0f ms), %d failed calls: %s\n", setOnLargest,
+                setBudgetMs, failures, withinBudget ? "within budget" : "OVER BUDGET");
+    return withinBudget ? 0 : 1;
+}
