@@ -17,9 +17,6 @@ const QRectF debugButtonFrame(100, 100, 40, 40);
 // Above the pages and the navigation bar, so the button floats over pages pushed later too.
 constexpr qreal debugButtonZ = 100;
 
-// A plain navigation controller to present a screen in.
-class ModalNavigationController : public NavigationController {};
-
 QImage debugImage() {
     QImageReader reader(
         QDir(ApplicationFolders::appDir()).filePath(DebugLumoCoreViewController::debugImageName));
@@ -113,7 +110,7 @@ void DebugLumoCoreViewController::scanCode() {
     scanner->navigationItem().title = QStringLiteral("扫一扫");
     scanner->navigationItem().leftButtonTitle = QStringLiteral("取消");
     scanner->navigationItem().rightButtonTitle = QStringLiteral("相册");
-    auto wrapper = ViewController::create<ModalNavigationController>();
+    auto wrapper = ViewController::create<NavigationController>();
     wrapper->setViewControllers({scanner}, false);
     presentViewController(wrapper, true);
 }

@@ -68,7 +68,7 @@ void CommandBridge::execute(const PluginCommand &command) {
 void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {
     if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
         return;
-    pendingResults_ << QLatin1Char('[') + *JsonText::write(callbackId) + QLatin1Char(',') +
+    pendingResults_ << QLatin1Char('[') + JsonText::quote(callbackId) + QLatin1Char(',') +
                            QString::number(int(result.status())) + QLatin1Char(',') +
                            result.encodedMessage() + QLatin1Char(',') +
                            QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');

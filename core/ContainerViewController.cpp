@@ -4,7 +4,7 @@
 #include "core/ContainerPlugin.h"
 #include "core/Log.h"
 #include "core/PluginRegistry.h"
-#include "core/WebEngineWebView.h"
+#include "core/WebViewPool.h"
 #include "platform/ApplicationFolders.h"
 #include "platform/QuickEngine.h"
 
@@ -18,9 +18,7 @@ namespace {
 const QString wwwFolder = QStringLiteral("www");
 
 ContainerViewController::WebViewFactory &webViewFactory() {
-    static ContainerViewController::WebViewFactory factory = [] {
-        return std::make_unique<WebEngineWebView>();
-    };
+    static ContainerViewController::WebViewFactory factory = [] { return WebViewPool::take(); };
     return factory;
 }
 

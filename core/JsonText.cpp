@@ -48,7 +48,33 @@ bool representable(const QVariant &value) {
 
 } // namespace
 
+QString JsonText::quote(const QString &text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\b': out += QLatin1String("\\b"); break;
+        case u'\f': out += QLatin1String("\\f"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
 std::optional<QString> JsonText::write(const QVariant &value) {
+    if (value.metaType().id() == QMetaType::QString)
+        return quote(value.toString());
     if (!representable(value))
         return std::nullopt;
     const QJsonValue json = QJsonValue::fromVariant(value);

@@ -11,6 +11,8 @@ class JsonText {
 public:
     // Any value (map, list, text, number, boolean, null); nothing when it cannot be written as JSON.
     static std::optional<QString> write(const QVariant &value);
+    // A text as a JSON string.
+    static QString quote(const QString &text);
     // Any JSON text, including a bare scalar at the top; nothing when it is not JSON.
     static std::optional<QVariant> read(const QString &text);
     static std::optional<QVariant> read(const QByteArray &utf8);

@@ -30,6 +30,7 @@ signals:
 
 protected:
     NavigationController() = default;
+    friend class ViewController;
     QQuickItem *createView() override;
 
 private slots:

@@ -1,6 +1,7 @@
 #include "platform/ViewController.h"
 
 #include "platform/NavigationController.h"
+#include "platform/QuickEngine.h"
 #include "platform/SlideAnimation.h"
 
 #include <QQuickItem>
@@ -32,8 +33,10 @@ QQuickItem *ViewController::createView() {
 
 namespace {
 
-QQuickItem *topmostAncestor(QQuickItem *item) {
-    while (item->parentItem())
+// Modal screens cover the device screen's content (below its status bar), or the topmost item
+// when the view is on no device screen.
+QQuickItem *presentationLayer(QQuickItem *item) {
+    while (item->parentItem() && item->objectName() != QLatin1String("screenContent"))
         item = item->parentItem();
     return item;
 }
@@ -46,12 +49,12 @@ void ViewController::presentViewController(ViewControllerPtr controller, bool an
         return;
     presented_ = controller;
     controller->presenting_ = this;
-    QQuickItem *layer = topmostAncestor(view());
+    QQuickItem *layer = presentationLayer(view());
     QQuickItem *shown = controller->view();
     shown->setParentItem(layer);
     shown->setZ(1000);
-    shown->setSize(layer->size());
-    shown->setPosition(QPointF(0, animated ? layer->height() : 0));
+    QuickEngine::fillParent(shown);
+    shown->setY(animated ? layer->height() : 0);
     SlideAnimation::run(shown, "y", 0, animated, std::move(done));
 }
 

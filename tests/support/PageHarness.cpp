@@ -89,7 +89,8 @@ bool PageHarness::waitFor(LumoViewController *page, const QString &condition, in
 
 bool PageHarness::waitForDocument(LumoViewController *page, const QString &locationEnd, int timeoutMs) {
     const QString condition =
-        QStringLiteral("document.readyState === 'complete' && !!window.lumo && location.href.endsWith(%1)")
+        QStringLiteral("document.readyState === 'complete' && !!window.lumo && location.protocol !== 'about:' && "
+                       "location.href.endsWith(%1)")
             .arg(QStringLiteral("'") +
                  QString(locationEnd).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
                  QStringLiteral("'"));

@@ -1,0 +1,128 @@
+// The container's speed and memory: bridge round trip against a bare web channel round trip, a
+// burst of calls, process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
+#include "../tests/support/PageHarness.h"
+#include "../tests/support/TestApplication.h"
+#include "core/LumoCoreViewController.h"
+#include "core/LumoViewController.h"
+#include "core/WebView.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// PSS in kB of a process, from the kernel's rollup.
+qint64 pssOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    return pss.match(QString::fromLatin1(file.readAll())).captured(1).toLongLong();
+}
+
+qint64 parentOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// PSS of this process and every process below it (the web engine's zygotes and renderers).
+double processTreePssMb() {
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 total = pssOf(self);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 pid = entry.toLongLong();
+        if (pid <= 1 || pid == self)
+            continue;
+        for (qint64 up = parentOf(pid), depth = 0; up > 1 && depth < 5; up = parentOf(up), ++depth)
+            if (up == self) {
+                total += pssOf(pid);
+                break;
+            }
+    }
+    return total / 1024.0;
+}
+
+void bridgeTimings() {
+    PageHarness harness(QStringLiteral("bench.html"));
+    LumoViewController *page = harness.currentPage();
+    harness.run(page, QStringLiteral("runBench(2000, 5000, 3)"));
+    harness.waitFor(page, QStringLiteral("window.results !== null"), 120000);
+    const QVariantMap results = harness.run(page, QStringLiteral("window.results")).toMap();
+    const double bridge = results.value("bridge").toDouble(), bare = results.value("bare").toDouble();
+    std::printf("bridge round trip (median of 2000 sequential, ms): %.3f\n", bridge);
+    std::printf("bare web channel round trip (median, ms):          %.3f\n", bare);
+    std::printf("ratio bridge / bare:                                %.2f (budget 1.30)\n", bridge / bare);
+    std::printf("burst of 5000 calls, all answered (median of 3, ms): %.1f (budget 100)\n",
+                results.value("burst").toDouble());
+}
+
+void pushTimingsAndMemory() {
+    PageHarness harness;
+    std::printf("PSS with 1 page (MB): %.1f\n", processTreePssMb());
+    QList<double> pushes;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        auto page = LumoViewController::create();
+        page->setStartPage(QStringLiteral("second.html"));
+        auto record = std::make_shared<PageInfo>();
+        record->url = page->startPage();
+        record->vc = page;
+        harness.core()->push(record, true);
+        QSignalSpy loaded(page->webView(), &WebView::loadFinished);
+        loaded.wait(10000);
+        pushes << timer.nsecsElapsed() / 1e6;
+        if (harness.core()->pageStack().size() == 5)
+            std::printf("PSS with 5 pages (MB): %.1f\n", (QTest::qWait(500), processTreePssMb()));
+    }
+    QTest::qWait(500);
+    std::printf("PSS with 10 pages (MB): %.1f (budget 250)\n", processTreePssMb());
+    std::printf("push to new page loaded (median of 9, ms): %.1f (budget 100)\n", median(pushes));
+}
+
+void startTimings(const QString &program) {
+    QList<double> starts;
+    for (int i = 0; i < 5; ++i) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, {QStringLiteral("--headless"), QStringLiteral("--home"), QDir::tempPath() +
+                                QStringLiteral("/lumo-bench-home"), QStringLiteral("--quit-after"), QStringLiteral("30")});
+        QByteArray output;
+        while (!output.contains("Lumo sample page loaded") && timer.elapsed() < 30000 &&
+               process.state() != QProcess::NotRunning)
+            if (process.waitForReadyRead(100))
+                output += process.readAll();
+        starts << timer.nsecsElapsed() / 1e6;
+        process.kill();
+        process.waitForFinished();
+    }
+    std::printf("process start to first page loaded (median of 5, ms): %.0f\n", median(starts));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    TestApplication::prepare();
+    QGuiApplication app(argc, argv);
+    TestApplication::setUp();
+    bridgeTimings();
+    pushTimingsAndMemory();
+    startTimings(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug"));
+    return 0;
+}

@@ -1,0 +1,36 @@
+#include "core/WebViewPool.h"
+
+#include "core/WebEngineWebView.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+std::unique_ptr<WebView> &spare() {
+    static std::unique_ptr<WebView> view;
+    return view;
+}
+
+std::unique_ptr<WebView> makeStartedView() {
+    auto view = std::make_unique<WebEngineWebView>();
+    view->load(QUrl(QStringLiteral("about:blank")));
+    return view;
+}
+
+} // namespace
+
+std::unique_ptr<WebView> WebViewPool::take() {
+    std::unique_ptr<WebView> view = spare() ? std::move(spare()) : makeStartedView();
+    QTimer::singleShot(0, qApp, &WebViewPool::prepareSpare);
+    return view;
+}
+
+void WebViewPool::prepareSpare() {
+    if (spare())
+        return;
+    spare() = makeStartedView();
+    // The spare must not outlive the engine, which ends with the application.
+    static const bool cleanupConnected = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { spare().reset(); });
+    Q_UNUSED(cleanupConnected);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/WebView.h"
+
+#include <memory>
+
+// Keeps one page web view made ahead, its renderer process already started, so that a new page
+// does not wait for a renderer to start. Each page still has a renderer of its own.
+class WebViewPool {
+public:
+    // A started web view; a new spare is made on the next event-loop turn.
+    static std::unique_ptr<WebView> take();
+    // Makes the spare now (for example right after the first page has loaded).
+    static void prepareSpare();
+};
