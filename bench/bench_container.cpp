@@ -59,12 +59,13 @@ double processTreePssMb() {
 void bridgeTimings() {
     PageHarness harness(QStringLiteral("bench.html"));
     LumoViewController *page = harness.currentPage();
+    std::printf("page visibility: %s\n", qPrintable(harness.run(page, QStringLiteral("document.visibilityState")).toString()));
     harness.run(page, QStringLiteral("runBench(2000, 5000, 3)"));
     harness.waitFor(page, QStringLiteral("window.results !== null"), 120000);
     const QVariantMap results = harness.run(page, QStringLiteral("window.results")).toMap();
     const double bridge = results.value("bridge").toDouble(), bare = results.value("bare").toDouble();
-    std::printf("bridge round trip (median of 2000 sequential, ms): %.3f\n", bridge);
-    std::printf("bare web channel round trip (median, ms):          %.3f\n", bare);
+    std::printf("bridge round trip (mean of 2000 in sequence, median of 3 runs, ms): %.3f\n", bridge);
+    std::printf("bare web channel round trip (the same way, ms):                     %.3f\n", bare);
     std::printf("ratio bridge / bare:                                %.2f (budget 1.30)\n", bridge / bare);
     std::printf("burst of 5000 calls, all answered (median of 3, ms): %.1f (budget 100)\n",
                 results.value("burst").toDouble());

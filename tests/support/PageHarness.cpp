@@ -7,7 +7,10 @@
 #include "platform/DeviceScreen.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMutex>
+#include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 PageHarness::PageHarness(const QString &startPage)
@@ -67,12 +70,17 @@ PageInfoPtr PageHarness::push(const QString &url, const std::optional<QVariant> 
 QVariant PageHarness::run(LumoViewController *page, const QString &script, int timeoutMs) {
     if (!page || !page->webView())
         return QVariant();
+    // An event loop, not QTest::qWait, which sleeps between its rounds of events.
     auto result = std::make_shared<std::optional<QVariant>>();
-    page->webView()->evaluateScript(script, [result](const QVariant &value) { *result = value; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!result->has_value() && timer.elapsed() < timeoutMs)
-        QTest::qWait(5);
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    page->webView()->evaluateScript(script, [result, loop = QPointer<QEventLoop>(&loop)](const QVariant &value) {
+        *result = value;
+        if (loop)
+            loop->quit();
+    });
+    if (!result->has_value())
+        loop.exec();
     return result->value_or(QVariant());
 }
 
@@ -82,7 +90,9 @@ bool PageHarness::waitFor(LumoViewController *page, const QString &condition, in
     while (timer.elapsed() < timeoutMs) {
         if (run(page, QStringLiteral("!!(%1)").arg(condition), timeoutMs).toBool())
             return true;
-        QTest::qWait(20);
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
     }
     return false;
 }
