@@ -99,6 +99,7 @@ private slots:
         server_.respondAlways(RawHttpServer::response(200, "ok", {{"Content-Type", "text/plain"}}));
         expiredNotifications_ = 0;
         harness_ = std::make_unique<PageHarness>();
+        QVERIFY(harness_->waitForDocument(page(), "/index.html"));
     }
     void cleanup() { harness_.reset(); }
 
