@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/WebEngineEnvironment.h"
 #include "platform/ApplicationFolders.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
 
@@ -22,9 +23,13 @@ QStringList rawArguments(int argc, char **argv) {
     return arguments;
 }
 
+// The user's data folder, lumo/<bundle identifier> (the folder's name when Info.plist names none).
 QString defaultHomeDir(const QString &appDir) {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data + QStringLiteral("/lumo/") + QDir(appDir).dirName();
+    QString name = ApplicationInfo::current().bundleIdentifier();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        name = QDir(appDir).dirName();
+    return data + QStringLiteral("/lumo/") + name;
 }
 
 void quitAfter(double seconds, const QString &screenshotFile, DeviceScreen *screen) {
