@@ -93,13 +93,6 @@ void HttpRequestEncoder::setStandingHeader(const QString &name, const QString &v
     headers_.append({name, value, order});
 }
 
-std::optional<QString> HttpRequestEncoder::standingHeader(const QString &name) const {
-    for (const Header &header : headers_)
-        if (header.name == name)
-            return header.value;
-    return std::nullopt;
-}
-
 int HttpRequestEncoder::timeoutMilliseconds() const {
     if (!timeoutSeconds_ || !(*timeoutSeconds_ > 0))
         return defaultTimeoutMilliseconds;

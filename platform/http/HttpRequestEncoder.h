@@ -34,7 +34,6 @@ public:
 
     // Replaces the value of a header of exactly that name, or adds one.
     void setStandingHeader(const QString &name, const QString &value);
-    std::optional<QString> standingHeader(const QString &name) const;
     // Seconds; zero or less leaves the default of 60 seconds.
     void setTimeout(double seconds) { timeoutSeconds_ = seconds; }
 
