@@ -16,8 +16,13 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QWebEngineCookieStore>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+
+#include <algorithm>
 
 namespace {
 
@@ -344,23 +349,35 @@ private slots:
     }
 
     void cookiesSharedBothWays() {
-        QFile fixturePage(TestApplication::fixturePath("app/www/index.html"));
-        QVERIFY(fixturePage.open(QIODevice::ReadOnly));
-        const QByteArray pageHtml = fixturePage.readAll();
-        server_.setResponder([pageHtml](const RecordedRequest &request) {
+        // The fixture's pages, served by the test server under /www/.
+        server_.setResponder([](const RecordedRequest &request) {
             if (request.target.startsWith("/set"))
                 return RawHttpServer::response(200, "set", {{"Set-Cookie", "fromAjax=1; Path=/"}});
-            return RawHttpServer::response(200, pageHtml, {{"Content-Type", "text/html; charset=utf-8"}});
+            if (!request.target.startsWith("/www/"))
+                return RawHttpServer::response(200, "ok");
+            QFile file(TestApplication::fixturePath("app") +
+                       QString::fromUtf8(request.target.split('?').first()));
+            if (!file.open(QIODevice::ReadOnly))
+                return RawHttpServer::response(404);
+            const QByteArray type =
+                request.target.endsWith(".js") ? "text/javascript" : "text/html; charset=utf-8";
+            return RawHttpServer::response(200, file.readAll(), {{"Content-Type", type}});
         });
+        QWebEngineCookieStore *store = QQuickWebEngineProfile::defaultProfile()->cookieStore();
+        QSignalSpy storeGained(store, &QWebEngineCookieStore::cookieAdded);
         QCOMPARE(ajax("/set", QVariantMap(), "get").value("kind").toString(), "success");
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::any_of(storeGained.begin(), storeGained.end(), [](const QList<QVariant> &arguments) {
+                return arguments.at(0).value<QNetworkCookie>().name() == "fromAjax";
+            });
+        }));
         // A page's own request to that host carries the cookie the plugin's response set.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                page()->loadUrl(QUrl(server_.url("/page")));
-                return harness_->waitForDocument(page(), "/page") &&
-                       server_.lastRequest().header("Cookie").contains("fromAjax=1");
-            },
-            10000));
+        page()->loadUrl(QUrl(server_.url("/www/index.html?served")));
+        QVERIFY(harness_->waitForDocument(page(), "/www/index.html?served"));
+        QVERIFY(harness_->waitFor(page(), "typeof window.call === 'function'"));
+        for (const RecordedRequest &request : server_.requests())
+            if (request.target.startsWith("/www/"))
+                QVERIFY2(request.header("Cookie").contains("fromAjax=1"), request.target.constData());
         // A cookie the page sets is sent with the plugin's next request.
         harness_->run(page(), "document.cookie = 'fromPage=2; path=/'");
         QVERIFY(QTest::qWaitFor([] {
