@@ -59,7 +59,8 @@ double processTreePssMb() {
 void bridgeTimings() {
     PageHarness harness(QStringLiteral("bench.html"));
     LumoViewController *page = harness.currentPage();
-    std::printf("page visibility: %s\n", qPrintable(harness.run(page, QStringLiteral("document.visibilityState")).toString()));
+    std::printf("page visibility: %s\n",
+                qPrintable(harness.run(page, QStringLiteral("document.visibilityState")).toString()));
     harness.run(page, QStringLiteral("runBench(2000, 5000, 3)"));
     harness.waitFor(page, QStringLiteral("window.results !== null"), 120000);
     const QVariantMap results = harness.run(page, QStringLiteral("window.results")).toMap();
@@ -102,8 +103,9 @@ void startTimings(const QString &program) {
         process.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        process.start(program, {QStringLiteral("--headless"), QStringLiteral("--home"), QDir::tempPath() +
-                                QStringLiteral("/lumo-bench-home"), QStringLiteral("--quit-after"), QStringLiteral("30")});
+        process.start(program, {QStringLiteral("--headless"), QStringLiteral("--home"),
+                                QDir::tempPath() + QStringLiteral("/lumo-bench-home"),
+                                QStringLiteral("--quit-after"), QStringLiteral("30")});
         QByteArray output;
         while (!output.contains("Lumo sample page loaded") && timer.elapsed() < 30000 &&
                process.state() != QProcess::NotRunning)

@@ -15,6 +15,10 @@ public:
 
     Q_INVOKABLE QString exec(const QString &batch) { return handler_(batch); }
 
+signals:
+    // Results that came after their batch, over the same channel as the replies.
+    void resultsReady(const QString &results);
+
 private:
     Handler handler_;
 };

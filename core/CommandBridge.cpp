@@ -87,8 +87,7 @@ void CommandBridge::flush() {
     flushScheduled_ = false;
     const QString results = takePendingResults();
     if (!results.isEmpty() && webView_)
-        webView_->evaluateScript(QStringLiteral("window.lumo&&lumo.deliverResults(") + results +
-                                 QLatin1Char(')'));
+        webView_->deliverResults(results);
 }
 
 QString CommandBridge::takePendingResults() {

@@ -93,6 +93,10 @@ void WebEngineWebView::evaluateScript(const QString &script, ScriptCallback call
     QMetaObject::invokeMethod(item_, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, function));
 }
 
+void WebEngineWebView::deliverResults(const QString &results) {
+    emit endpoint_->resultsReady(results);
+}
+
 void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText) {
     switch (status) {
     case LoadStarted:

@@ -22,6 +22,7 @@ public:
     void reload() override;
     QUrl url() const override;
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
+    void deliverResults(const QString &results) override;
 
     // Called by the view's QML.
     Q_INVOKABLE bool allowsNavigationRequest(const QUrl &url, bool mainFrame) const {

@@ -29,6 +29,9 @@ public:
     virtual void reload() = 0;
     virtual QUrl url() const = 0;
     virtual void evaluateScript(const QString &script, ScriptCallback callback = {}) = 0;
+    // Hands results that came after their batch to the page: a JSON array of
+    // [callbackId, status, message, keepCallback].
+    virtual void deliverResults(const QString &results) = 0;
 
     void setBatchHandler(BatchHandler handler) { batchHandler_ = std::move(handler); }
     void setNavigationPolicy(NavigationPolicy policy) { navigationPolicy_ = std::move(policy); }

@@ -31,6 +31,7 @@ void WebViewPool::prepareSpare() {
         return;
     spare() = makeStartedView();
     // The spare must not outlive the engine, which ends with the application.
-    static const bool cleanupConnected = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { spare().reset(); });
+    static const bool cleanupConnected =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { spare().reset(); });
     Q_UNUSED(cleanupConnected);
 }

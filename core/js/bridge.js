@@ -1,6 +1,7 @@
 // Page side of the Lumo bridge: lumo.exec(service, action, args, success, error).
 // Calls are queued and handed to native code in one batch per task; results come back as an
-// array of [callbackId, status, message, keepCallback].
+// array of [callbackId, status, message, keepCallback]: with the batch's reply when ready by then,
+// otherwise through the endpoint's resultsReady signal.
 (function () {
     'use strict';
     if (window.lumo && window.lumo.exec)
@@ -68,10 +69,13 @@
         }
         new QWebChannel(qt.webChannelTransport, function (channel) {
             endpoint = channel.objects.lumoEndpoint;
+            endpoint.resultsReady.connect(function (results) {
+                deliver(JSON.parse(results));
+            });
             flush();
         });
     }
 
-    window.lumo = { exec: exec, deliverResults: deliver };
+    window.lumo = { exec: exec };
     connect();
 })();

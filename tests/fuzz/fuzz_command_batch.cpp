@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     auto *view = static_cast<FakeWebView *>(page->webView());
     view->injectBatch(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
     QCoreApplication::processEvents();
-    view->scripts.clear();
+    view->deliveries.clear();
     return 0;
 }

@@ -16,6 +16,7 @@ public:
     void reload() override;
     QUrl url() const override { return url_; }
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
+    void deliverResults(const QString &results) override { deliveries << results; }
 
     // Hands a batch to the bridge as the page would; returns the bridge's reply.
     QString injectBatch(const QString &batch) { return handleBatch(batch); }
@@ -24,6 +25,7 @@ public:
     QList<QUrl> loads;
     QStringList htmlLoads;
     QStringList scripts;
+    QStringList deliveries;
     int reloads = 0;
 
 private:

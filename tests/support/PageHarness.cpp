@@ -74,11 +74,12 @@ QVariant PageHarness::run(LumoViewController *page, const QString &script, int t
     auto result = std::make_shared<std::optional<QVariant>>();
     QEventLoop loop;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    page->webView()->evaluateScript(script, [result, loop = QPointer<QEventLoop>(&loop)](const QVariant &value) {
-        *result = value;
-        if (loop)
-            loop->quit();
-    });
+    page->webView()->evaluateScript(script,
+                                    [result, loop = QPointer<QEventLoop>(&loop)](const QVariant &value) {
+                                        *result = value;
+                                        if (loop)
+                                            loop->quit();
+                                    });
     if (!result->has_value())
         loop.exec();
     return result->value_or(QVariant());
@@ -99,8 +100,9 @@ bool PageHarness::waitFor(LumoViewController *page, const QString &condition, in
 
 bool PageHarness::waitForDocument(LumoViewController *page, const QString &locationEnd, int timeoutMs) {
     const QString condition =
-        QStringLiteral("document.readyState === 'complete' && !!window.lumo && location.protocol !== 'about:' && "
-                       "location.href.endsWith(%1)")
+        QStringLiteral(
+            "document.readyState === 'complete' && !!window.lumo && location.protocol !== 'about:' && "
+            "location.href.endsWith(%1)")
             .arg(QStringLiteral("'") +
                  QString(locationEnd).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
                  QStringLiteral("'"));

@@ -158,16 +158,15 @@ private slots:
     void laterResultsAreBatchedIntoOneScriptPerTurn() {
         auto page = newPage();
         fake(page)->injectBatch(R"([["A","Test","later",["x",0]],["B","Test","later",["y",0]]])");
-        QTRY_COMPARE(fake(page)->scripts.size(), 1);
-        QCOMPARE(fake(page)->scripts.first(),
-                 QStringLiteral(R"(window.lumo&&lumo.deliverResults([["A",1,"x",0],["B",1,"y",0]]))"));
+        QTRY_COMPARE(fake(page)->deliveries.size(), 1);
+        QCOMPARE(fake(page)->deliveries.first(), QStringLiteral(R"([["A",1,"x",0],["B",1,"y",0]])"));
     }
 
     void resultFromAnotherThreadArrivesOnTheMainThread() {
         auto page = newPage();
         QCOMPARE(fake(page)->injectBatch(R"([["A","Test","fromThread",["bg"]]])"), QString());
-        QTRY_COMPARE(fake(page)->scripts.size(), 1);
-        QVERIFY(fake(page)->scripts.first().contains(R"(["A",1,"bg",0])"));
+        QTRY_COMPARE(fake(page)->deliveries.size(), 1);
+        QCOMPARE(fake(page)->deliveries.first(), QStringLiteral(R"([["A",1,"bg",0]])"));
     }
 
     void resultsForAGonePageAreDropped() {
@@ -184,9 +183,9 @@ private slots:
         page->bridge()->sendResult(PluginResult::withStatus(PluginResult::OK), QStringLiteral("A"));
         fake(page)->reload();
         QTest::qWait(20);
-        QVERIFY(fake(page)->scripts.isEmpty());
+        QVERIFY(fake(page)->deliveries.isEmpty());
         fake(page)->injectBatch(R"([["B","Test","later",["y",0]]])");
-        QTRY_COMPARE(fake(page)->scripts.size(), 1);
+        QTRY_COMPARE(fake(page)->deliveries.size(), 1);
     }
 };
 

@@ -45,9 +45,11 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("startPage");
-        QTest::newRow("missing") << QByteArray() << "could not be read" << "";
+        QTest::newRow("missing") << QByteArray() << "could not be read"
+                                 << "";
         QTest::newRow("malformed after a start page")
-            << QByteArray("<container><start-page src=\"a.html\"/><setting name=") << "is malformed" << "a.html";
+            << QByteArray("<container><start-page src=\"a.html\"/><setting name=") << "is malformed"
+            << "a.html";
     }
     void badConfigurationIsLoggedAndStillUsable() {
         QFETCH(QByteArray, content);
@@ -90,11 +92,16 @@ private slots:
     void startPageResolution_data() {
         QTest::addColumn<QString>("startPage");
         QTest::addColumn<QString>("location");
-        QTest::newRow("absolute") << "http://x.test/a?b=1" << "http://x.test/a?b=1";
-        QTest::newRow("file") << "index.html" << "www/index.html";
-        QTest::newRow("sub-folder") << "pages/list.html" << "www/pages/list.html";
-        QTest::newRow("query is part of the name") << "index.html?a=1" << "";
-        QTest::newRow("missing") << "none.html" << "";
+        QTest::newRow("absolute") << "http://x.test/a?b=1"
+                                  << "http://x.test/a?b=1";
+        QTest::newRow("file") << "index.html"
+                              << "www/index.html";
+        QTest::newRow("sub-folder") << "pages/list.html"
+                                    << "www/pages/list.html";
+        QTest::newRow("query is part of the name") << "index.html?a=1"
+                                                   << "";
+        QTest::newRow("missing") << "none.html"
+                                 << "";
     }
     void startPageResolution() {
         QFETCH(QString, startPage);
@@ -123,7 +130,8 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QString>("text");
-        QTest::newRow("texts") << "回调ID:%@, 回调数据:%@" << QVariantList{"A1", "x"} << "回调ID:A1, 回调数据:x";
+        QTest::newRow("texts") << "回调ID:%@, 回调数据:%@" << QVariantList{"A1", "x"}
+                               << "回调ID:A1, 回调数据:x";
         QTest::newRow("absent value") << "a %@ b" << QVariantList{QVariant()} << "a (null) b";
         QTest::newRow("missing value") << "a %@" << QVariantList{} << "a (null)";
         QTest::newRow("integers and number") << "%d %ld %f %%" << QVariantList{3, 4, 1.5} << "3 4 1.500000 %";
@@ -138,10 +146,15 @@ private slots:
     void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("all options") << QStringList{"--app", "a", "--home", "h", "--start-page", "p.html",
-                                                    "--device", "tablet", "--headless", "--quit-after", "2.5",
-                                                    "--screenshot", "s.png", "--log", "l.txt",
-                                                    "--remote-debugging", "9222"}
+        QTest::newRow("all options") << QStringList{"--app",        "a",
+                                                    "--home",       "h",
+                                                    "--start-page", "p.html",
+                                                    "--device",     "tablet",
+                                                    "--headless",   "--quit-after",
+                                                    "2.5",          "--screenshot",
+                                                    "s.png",        "--log",
+                                                    "l.txt",        "--remote-debugging",
+                                                    "9222"}
                                      << true;
         QTest::newRow("bad device") << QStringList{"--device", "watch"} << false;
         QTest::newRow("bad seconds") << QStringList{"--quit-after", "soon"} << false;
@@ -152,7 +165,8 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(bool, valid);
         QString error;
-        const CommandLineOptions options = CommandLineOptions::parse(QStringList{"lumo-debug"} + arguments, &error);
+        const CommandLineOptions options =
+            CommandLineOptions::parse(QStringList{"lumo-debug"} + arguments, &error);
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
             QCOMPARE(options.device, QStringLiteral("tablet"));

@@ -16,14 +16,16 @@ class PageStackTest : public QObject {
         page->vc = LumoViewController::create();
         return page;
     }
-    static std::shared_ptr<LumoCoreViewController> launch(const PageInfoPtr &first,
-                                                          const std::optional<QString> &initData = std::nullopt) {
+    static std::shared_ptr<LumoCoreViewController>
+    launch(const PageInfoPtr &first, const std::optional<QString> &initData = std::nullopt) {
         auto core = LumoCoreViewController::initWithPageObj(first, initData);
         core->setViewControllers({first->vc}, true);
         core->view();
         return core;
     }
-    static FakeWebView *fake(const PageInfoPtr &page) { return static_cast<FakeWebView *>(page->vc->webView()); }
+    static FakeWebView *fake(const PageInfoPtr &page) {
+        return static_cast<FakeWebView *>(page->vc->webView());
+    }
 
 private slots:
     void initTestCase() {
