@@ -1,5 +1,5 @@
 // Hashmap set, get and readAll through the bridge on maps of 10, 1,000 and 10,000 entries, beside
-// the bare property-list read and write of the same map in C++; and readAsString / writeAsString of
+// the bare file work of the same set in C++; and readAsString / writeAsString of
 // a 1 MB text. Medians of sequential calls timed in the page.
 // Budget: a set on a 10,000-entry map within 20 ms median.
 #include "core/Log.h"
@@ -7,6 +7,7 @@
 #include "core/WebView.h"
 #include "platform/ApplicationFolders.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/PropertyListCache.h"
 #include "tests/support/PageHarness.h"
 #include "tests/support/TestApplication.h"
 
@@ -38,15 +39,17 @@ QVariantMap mapOf(int entries) {
     return map;
 }
 
-// The file work alone: read the map, change one entry, write it back.
+// The file work of one set alone, as the plugin does it: read the file (parsed again only when its
+// bytes changed), change one entry, write it back atomically.
 double bareReadModifyWrite(const QString &path, int rounds) {
+    PropertyListCache files;
     QList<double> times;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
-        QVariantMap map = PropertyList::readFile(path)->toMap();
-        map.insert(QStringLiteral("key0"), i);
-        PropertyList::writeFile(path, map);
+        QVariantMap map = files.readFile(path)->toMap();
+        map.insert(QStringLiteral("key0"), qint64(i));
+        files.writeFile(path, map);
         times << timer.nsecsElapsed() / 1e6;
     }
     return median(times);

@@ -1,17 +1,14 @@
 #include "platform/plist/PropertyList.h"
 
+#include "platform/plist/PropertyListXmlWriter.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QSaveFile>
 #include <QTimeZone>
 
 #include <plist/plist.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -26,12 +23,6 @@ using Node = std::unique_ptr<void, NodeFree>;
 struct MallocFree {
     void operator()(void *p) const { std::free(p); }
 };
-
-// Property-list dates count seconds from the start of 2001, UTC.
-const QDateTime &referenceDate() {
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return date;
-}
 
 // Converts the node and its children; containers are emptied on the way.
 QVariant fromNode(plist_t node);
@@ -71,7 +62,7 @@ QVariant dateFromNode(plist_t node) {
     int32_t seconds = 0;
     int32_t microseconds = 0;
     plist_get_date_val(node, &seconds, &microseconds);
-    return referenceDate().addMSecs(qint64(seconds) * 1000 + microseconds / 1000);
+    return PropertyList::referenceDate().addMSecs(qint64(seconds) * 1000 + microseconds / 1000);
 }
 
 QVariant fromNode(plist_t node) {
@@ -120,154 +111,17 @@ QVariant fromNode(plist_t node) {
     return {};
 }
 
-// Where a value sits inside the whole one; spelled out only when something there is refused.
-struct Place {
-    const Place *parent = nullptr;
-    const QString *key = nullptr;
-    qsizetype index = 0;
-
-    QString path() const {
-        if (!parent)
-            return QString();
-        const QString above = parent->path();
-        if (key)
-            return above.isEmpty() ? *key : above + QLatin1Char('.') + *key;
-        return above + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
-    }
-    QString shown() const {
-        return parent ? QStringLiteral("\"%1\"").arg(path()) : QStringLiteral("the value");
-    }
-};
-
-// Builds the library's tree from a value, or says at which place and why the value cannot be held.
-class NodeBuilder {
-public:
-    Node build(const QVariant &value, const Place &place);
-    QString error;
-
-private:
-    Node fail(const QString &text) {
-        error = text;
-        return nullptr;
-    }
-    Node number(double value);
-    Node text(const QString &value, const Place &place);
-    Node date(const QDateTime &value, const Place &place);
-    Node array(const QVariantList &list, const Place &place);
-    Node dict(const QVariantMap &map, const Place &place);
-};
-
-Node NodeBuilder::number(double value) {
-    constexpr double twoTo63 = 9223372036854775808.0;
-    const bool whole = std::trunc(value) == value && value >= -twoTo63 && value < twoTo63;
-    if (whole)
-        return Node(plist_new_uint(uint64_t(qint64(value))));
-    return Node(plist_new_real(value));
-}
-
-Node NodeBuilder::text(const QString &value, const Place &place) {
-    // The library takes C strings: a NUL would silently cut the text short.
-    if (value.contains(QChar(0)))
-        return fail(QStringLiteral("%1 holds a NUL character, which a property list cannot store")
-                        .arg(place.shown()));
-    return Node(plist_new_string(value.toUtf8().constData()));
-}
-
-Node NodeBuilder::date(const QDateTime &value, const Place &place) {
-    const qint64 msecs = referenceDate().msecsTo(value);
-    const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-    if (!value.isValid() || seconds < std::numeric_limits<int32_t>::min() ||
-        seconds > std::numeric_limits<int32_t>::max())
-        return fail(QStringLiteral("%1 is a date a property list cannot store").arg(place.shown()));
-    return Node(plist_new_date(int32_t(seconds), int32_t((msecs - seconds * 1000) * 1000)));
-}
-
-Node NodeBuilder::array(const QVariantList &list, const Place &place) {
-    Node node(plist_new_array());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        Node item = build(list.at(i), Place{&place, nullptr, i});
-        if (!item)
-            return nullptr;
-        plist_array_append_item(node.get(), item.release());
-    }
-    return node;
-}
-
-Node NodeBuilder::dict(const QVariantMap &map, const Place &place) {
-    Node node(plist_new_dict());
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (it.key().contains(QChar(0)))
-            return fail(
-                QStringLiteral("%1 has a key holding a NUL character, which a property list cannot store")
-                    .arg(place.shown()));
-        Node item = build(it.value(), Place{&place, &it.key(), 0});
-        if (!item)
-            return nullptr;
-        plist_dict_set_item(node.get(), it.key().toUtf8().constData(), item.release());
-    }
-    return node;
-}
-
-Node NodeBuilder::build(const QVariant &value, const Place &place) {
-    switch (value.metaType().id()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return fail(QStringLiteral("%1 is null, and a property list cannot store a null").arg(place.shown()));
-    case QMetaType::Bool:
-        return Node(plist_new_bool(value.toBool()));
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-        return Node(plist_new_uint(uint64_t(value.toLongLong())));
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::UChar: {
-        const qulonglong number = value.toULongLong();
-        if (number <= qulonglong(std::numeric_limits<qint64>::max()))
-            return Node(plist_new_uint(number));
-        return Node(plist_new_real(double(number)));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return number(value.toDouble());
-    case QMetaType::QString:
-        return text(value.toString(), place);
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return Node(plist_new_data(bytes.constData(), uint64_t(bytes.size())));
-    }
-    case QMetaType::QDateTime:
-        return date(value.toDateTime(), place);
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-        return array(value.toList(), place);
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-        return dict(value.toMap(), place);
-    case QMetaType::QJsonValue:
-        return build(value.toJsonValue().toVariant(), place);
-    case QMetaType::QJsonArray:
-        return array(value.toJsonArray().toVariantList(), place);
-    case QMetaType::QJsonObject:
-        return dict(value.toJsonObject().toVariantMap(), place);
-    case QMetaType::QJsonDocument:
-        return build(value.toJsonDocument().toVariant(), place);
-    default:
-        return fail(QStringLiteral("%1 is of kind %2, which a property list cannot store")
-                        .arg(place.shown(), QString::fromLatin1(value.metaType().name())));
-    }
-}
-
 void setError(QString *error, const QString &text) {
     if (error)
         *error = text;
 }
 
 } // namespace
+
+const QDateTime &PropertyList::referenceDate() {
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return date;
+}
 
 std::optional<QVariant> PropertyList::readFile(const QString &path) {
     QFile file(path);
@@ -288,22 +142,7 @@ std::optional<QVariant> PropertyList::read(const QByteArray &content) {
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant &value, QString *error) {
-    NodeBuilder builder;
-    const Node root = builder.build(value, Place());
-    if (!root) {
-        setError(error, builder.error);
-        return std::nullopt;
-    }
-    char *xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    if (!xml) {
-        setError(error, QStringLiteral("the value could not be written as a property list"));
-        return std::nullopt;
-    }
-    QByteArray bytes(xml, qsizetype(length));
-    plist_to_xml_free(xml);
-    return bytes;
+    return PropertyListXmlWriter::write(value, error);
 }
 
 std::optional<QVariant> PropertyList::normalized(const QVariant &value, QString *error) {
@@ -315,10 +154,12 @@ std::optional<QVariant> PropertyList::normalized(const QVariant &value, QString 
 
 bool PropertyList::writeFile(const QString &path, const QVariant &value, QString *error) {
     const std::optional<QByteArray> xml = toXml(value, error);
-    if (!xml)
-        return false;
+    return xml && replaceFile(path, *xml, error);
+}
+
+bool PropertyList::replaceFile(const QString &path, const QByteArray &content, QString *error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -27,4 +28,9 @@ public:
 
     // Replaces the file atomically: on any failure the former content stays and error says why.
     static bool writeFile(const QString &path, const QVariant &value, QString *error = nullptr);
+    // Puts the bytes in the file's place atomically, with the same guarantee.
+    static bool replaceFile(const QString &path, const QByteArray &content, QString *error = nullptr);
+
+    // Property-list dates count seconds from this moment: the start of 2001, UTC.
+    static const QDateTime &referenceDate();
 };

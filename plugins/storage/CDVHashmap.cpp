@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationFolders.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/PropertyListCache.h"
 #include "plugins/storage/StoredValue.h"
 
 #include <QFile>
@@ -10,9 +11,15 @@ LUMO_REGISTER_PLUGIN(CDVHashmap)
 
 namespace {
 
+// Shared by the instances of all pages; the bridge calls every action on the main thread.
+PropertyListCache &mapFiles() {
+    static PropertyListCache files;
+    return files;
+}
+
 // A map file that is missing or holds no dictionary counts as no map.
 std::optional<QVariantMap> readMap(const QString &path) {
-    const std::optional<QVariant> root = PropertyList::readFile(path);
+    const std::optional<QVariant> root = mapFiles().readFile(path);
     if (!root || root->metaType().id() != QMetaType::QVariantMap)
         return std::nullopt;
     return root->toMap();
@@ -60,7 +67,7 @@ void CDVHashmap::fail(const PluginCommand &command, const QString &text) {
 
 void CDVHashmap::write(const PluginCommand &command, const QString &path, const QVariantMap &map) {
     QString error;
-    if (!PropertyList::writeFile(path, map, &error)) {
+    if (!mapFiles().writeFile(path, map, &error)) {
         fail(command, QStringLiteral("The map was not saved: %1.").arg(error));
         return;
     }
@@ -86,8 +93,16 @@ void CDVHashmap::set(const PluginCommand &command) {
         fail(command, QStringLiteral("The key must be a text."));
         return;
     }
+    // The entry as the file will give it back, so that the map kept after the write is exact.
+    QString error;
+    const std::optional<QVariant> entry =
+        PropertyList::normalized(QVariantMap{{*key, command.argument(2)}}, &error);
+    if (!entry) {
+        fail(command, QStringLiteral("The map was not saved: %1.").arg(error));
+        return;
+    }
     QVariantMap map = readMap(*path).value_or(QVariantMap());
-    map.insert(*key, command.argument(2));
+    map.insert(entry->toMap());
     write(command, *path, map);
 }
 

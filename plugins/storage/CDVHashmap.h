@@ -7,8 +7,9 @@
 #include <optional>
 
 // Named key/value maps that survive restarts: one XML property-list file per map in the home's
-// Documents folder. Every action reads the file afresh and every change replaces it atomically, so
-// the instances of all pages see the same maps. A change that cannot be saved answers an error and
+// Documents folder. Every action reads the file afresh (parsing it again only when its bytes changed)
+// and every change replaces it atomically, so the instances of all pages and other writers of the
+// files see the same maps. A change that cannot be saved answers an error and
 // leaves the file as it was.
 class CDVHashmap : public LumoPlugin {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include "tests/fixtures/plist/PythonPlist.h"
 #include "tests/fixtures/plist/ReadOnlyFolder.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString garbage = QStringLiteral("garbage");
@@ -57,6 +59,8 @@ private slots:
     void answers_data();
     void answers();
     void failedWriteKeepsTheMap();
+    void changesByOtherWritersAreSeen_data();
+    void changesByOtherWritersAreSeen();
     void namesThatLeaveDocumentsAreRefused_data();
     void namesThatLeaveDocumentsAreRefused();
 };
@@ -152,6 +156,35 @@ void StorageHashmapTest::failedWriteKeepsTheMap() {
     QVERIFY2(set.second.contains(QStringLiteral("not saved")), qPrintable(set.second));
     QCOMPARE(remove.first, QStringLiteral("error"));
     QCOMPARE(contentOf(mapFile()), former);
+}
+
+// Each row: what another writer leaves in the map file between two reads, and the second answer.
+void StorageHashmapTest::changesByOtherWritersAreSeen_data() {
+    QTest::addColumn<QString>("otherWriter");
+    QTest::addColumn<QString>("message");
+    // clang-format off
+    QTest::newRow("rewritten, same size") << "{'k': 'b', 'n': 1}" << R"({"k":"b","n":1})";
+    QTest::newRow("rewritten, other kinds") << "{'k': 2.5, 'n': [True]}" << R"({"k":2.5,"n":[true]})";
+    QTest::newRow("removed") << noFile << "null";
+    QTest::newRow("garbled") << garbage << "null";
+    // clang-format on
+}
+
+void StorageHashmapTest::changesByOtherWritersAreSeen() {
+    QFETCH(QString, otherWriter);
+    QFETCH(QString, message);
+    const QString keys = QStringLiteral(R"(["m",["k","n"]])");
+    QVERIFY(layMapFile(QStringLiteral("{'k': 'a'}")));
+    QCOMPARE(call(QStringLiteral("set"), QStringLiteral(R"(["m","n",1])")).first, QStringLiteral("success"));
+    QCOMPARE(call(QStringLiteral("get"), keys).second, QStringLiteral(R"({"k":"a","n":1})"));
+    const qint64 sizeBefore = QFileInfo(mapFile()).size();
+
+    // Python rewrites the file in place, so it keeps its inode as well.
+    const bool pythonValue = otherWriter != noFile && otherWriter != garbage;
+    QVERIFY(pythonValue ? PythonPlist::write(mapFile(), otherWriter) : layMapFile(otherWriter));
+    if (QTest::currentDataTag() == QLatin1String("rewritten, same size"))
+        QCOMPARE(QFileInfo(mapFile()).size(), sizeBefore);
+    QCOMPARE(call(QStringLiteral("get"), keys).second, message);
 }
 
 void StorageHashmapTest::namesThatLeaveDocumentsAreRefused_data() {

@@ -1,10 +1,12 @@
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/PropertyListCache.h"
 #include "tests/fixtures/plist/PythonPlist.h"
 #include "tests/fixtures/plist/ReadOnlyFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+#include <plist/plist.h>
 
 namespace {
 
@@ -56,6 +60,21 @@ QJsonValue parsed(const std::optional<QByteArray> &json) {
                 : QJsonValue(QJsonValue::Undefined);
 }
 
+// The bytes libplist writes for the document it reads from xml.
+QByteArray libplistRewrite(const QByteArray &xml) {
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    if (!root)
+        return QByteArray();
+    char *rewritten = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &rewritten, &length);
+    plist_free(root);
+    const QByteArray bytes(rewritten, qsizetype(length));
+    plist_to_xml_free(rewritten);
+    return bytes;
+}
+
 QByteArray contentOf(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -78,6 +97,10 @@ private slots:
     void failedWriteKeepsFormerFile();
     void unreadableFilesReadAsNothing_data();
     void unreadableFilesReadAsNothing();
+    void writtenAsLibplistWrites_data();
+    void writtenAsLibplistWrites();
+    void cachedReadsMatchFreshReads_data();
+    void cachedReadsMatchFreshReads();
 
 private:
     QString path(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
@@ -210,6 +233,75 @@ void TestPropertyList::unreadableFilesReadAsNothing() {
     file.close();
     QVERIFY(!PropertyList::readFile(path("bad.plist")));
     QVERIFY(!PropertyList::readFile(path("missing.plist")));
+}
+
+// Files keep the layout they had when libplist wrote them.
+void TestPropertyList::writtenAsLibplistWrites_data() {
+    QTest::addColumn<QVariant>("value");
+    QByteArray bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes.append(char(i * 7));
+    QVariant nested = bytes;
+    for (int depth = 0; depth < 10; ++depth)
+        nested = QVariantList{nested, QStringLiteral("at depth %1").arg(depth)};
+    QTest::newRow("map") << QVariant(QVariantMap{
+        {"text", QStringLiteral("a<&>\"' ]]> \r\n\t é 中 😀")},
+        {"k<&>", QString()},
+        {"numbers", QVariantList{0, -7, 2.5, 0.1, 1.0 / 3, -2.5e-10, 1e300, 1e19, qint64(1) << 62}},
+        {"flags", QVariantList{true, false}},
+        {"empty", QVariantList{QVariantList(), QVariantMap(), QByteArray()}},
+        {"date", QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7, 250), QTimeZone::utc())},
+        {"before 2001", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 500), QTimeZone::utc())}});
+    QTest::newRow("data at every depth") << nested;
+    QTest::newRow("text root") << QVariant(QStringLiteral("top"));
+}
+
+void TestPropertyList::writtenAsLibplistWrites() {
+    QFETCH(QVariant, value);
+    const std::optional<QByteArray> xml = PropertyList::toXml(value);
+    QVERIFY(xml);
+    QCOMPARE(*xml, libplistRewrite(*xml));
+}
+
+// What the cache answers after its own write or another writer's is what a fresh read answers.
+void TestPropertyList::cachedReadsMatchFreshReads_data() {
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("pythonValue");
+    const QString none;
+    QTest::newRow("plain map") << QVariant(QVariantMap{{"s", "t"}, {"i", qint64(2)}, {"r", 2.5}}) << none;
+    QTest::newRow("whole real") << QVariant(QVariantMap{{"r", 2.0}}) << none;
+    QTest::newRow("int and JSON")
+        << QVariant(QVariantMap{{"i", 3}, {"j", QJsonDocument::fromJson(R"({"a":[1,2.5]})").object()}})
+        << none;
+    QTest::newRow("date with milliseconds")
+        << QVariant(QVariantList{QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), QTimeZone::utc())})
+        << none;
+    QTest::newRow("rewritten by Python, same size")
+        << QVariant(QVariantMap{{"k", "a"}}) << QStringLiteral("{'k': 'b'}");
+    QTest::newRow("rewritten by Python, whole real")
+        << QVariant(QVariantMap{{"k", qint64(1)}}) << QStringLiteral("{'k': 1.0}");
+}
+
+void TestPropertyList::cachedReadsMatchFreshReads() {
+    QFETCH(QVariant, written);
+    QFETCH(QString, pythonValue);
+    const QString file = path("cached.plist");
+    PropertyListCache cache;
+    QVERIFY(cache.writeFile(file, written));
+    const qint64 ourSize = QFileInfo(file).size();
+    if (!pythonValue.isNull()) {
+        QVERIFY(cache.readFile(file));
+        QVERIFY(PythonPlist::write(file, pythonValue));
+        if (QTest::currentDataTag() == QLatin1String("rewritten by Python, same size"))
+            QCOMPARE(QFileInfo(file).size(), ourSize);
+    }
+    for (int read = 0; read < 2; ++read) {
+        const std::optional<QVariant> cached = cache.readFile(file);
+        const std::optional<QVariant> fresh = PropertyList::readFile(file);
+        QVERIFY(cached && fresh);
+        QCOMPARE(describe(*cached), describe(*fresh));
+        QCOMPARE(*cached, *fresh);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPropertyList)
