@@ -13,6 +13,7 @@ struct LogState {
     QMutex mutex;
     std::unique_ptr<QFile> file;
     Log::Tap tap;
+    bool standardError = true;
 };
 
 LogState &state() {
@@ -32,8 +33,10 @@ void Log::write(const QString &line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    if (s.standardError) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
     if (s.file) {
         s.file->write(bytes);
         s.file->flush();
@@ -84,6 +87,12 @@ bool Log::setFile(const QString &path) {
     QMutexLocker lock(&s.mutex);
     s.file = std::move(file);
     return true;
+}
+
+void Log::setStandardError(bool enabled) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.standardError = enabled;
 }
 
 void Log::setTap(Tap tap) {

@@ -24,6 +24,8 @@ public:
     }
 
     static bool setFile(const QString &path);
+    // Whether lines go to standard error (on unless a tool that floods the log turns it off).
+    static void setStandardError(bool enabled);
     // Lets tests and tools see every line as it is written; an empty tap removes it.
     static void setTap(Tap tap);
 };

@@ -23,7 +23,7 @@ void setUp() {
     static QTemporaryDir home;
     ApplicationFolders::setAppDir(QStringLiteral(LUMO_FIXTURES_DIR "/app"));
     ApplicationFolders::setHomeDir(home.path());
-    Log::setTap([](const QString &) {});
+    Log::setStandardError(false); // every bad input is logged; millions of lines say nothing here
     ContainerViewController::setWebViewFactory([] { return std::make_unique<FakeWebView>(); });
     page = LumoViewController::create();
     page->view();
