@@ -39,10 +39,12 @@ qint64 parentOf(qint64 pid) {
     return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
-// PSS of this process and every process below it (the web engine's zygotes and renderers).
-double processTreePssMb() {
+// PSS of this process and every process below it (the web engine's zygotes and renderers), and
+// how many processes that is.
+double processTreePssMb(int *processes = nullptr) {
     const qint64 self = QCoreApplication::applicationPid();
     qint64 total = pssOf(self);
+    int count = 1;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         const qint64 pid = entry.toLongLong();
         if (pid <= 1 || pid == self)
@@ -50,9 +52,12 @@ double processTreePssMb() {
         for (qint64 up = parentOf(pid), depth = 0; up > 1 && depth < 5; up = parentOf(up), ++depth)
             if (up == self) {
                 total += pssOf(pid);
+                ++count;
                 break;
             }
     }
+    if (processes)
+        *processes = count;
     return total / 1024.0;
 }
 
@@ -92,7 +97,9 @@ void pushTimingsAndMemory() {
             std::printf("PSS with 5 pages (MB): %.1f\n", (QTest::qWait(500), processTreePssMb()));
     }
     QTest::qWait(500);
-    std::printf("PSS with 10 pages (MB): %.1f (budget 250)\n", processTreePssMb());
+    int processes = 0;
+    const double pss = processTreePssMb(&processes);
+    std::printf("PSS with 10 pages (MB): %.1f (budget 250), %d processes\n", pss, processes);
     std::printf("push to new page loaded (median of 9, ms): %.1f (budget 100)\n", median(pushes));
 }
 

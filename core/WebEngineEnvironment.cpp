@@ -35,13 +35,9 @@ void WebEngineEnvironment::prepare(const Options &options) {
     if (options.remoteDebuggingPort > 0)
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
                 "127.0.0.1:" + QByteArray::number(options.remoteDebuggingPort));
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    // Smaller script code: a third less memory per page at the same bridge speed (see bench/).
-    if (!flags.contains("--js-flags"))
-        flags += " --js-flags=--optimize-for-size";
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu"))
-        flags += " --disable-gpu";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
     ensureRuntimeDirectory();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngineQuick::initialize();
