@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Lumo and runs every test through CTest, then the bridge fuzzer for a bounded time.
+# Builds Lumo, runs the bridge fuzzer for a bounded time, then every test through CTest
+# (last, so that its summary closes the output).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+"$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
 cd "$root/build"
 ctest --output-on-failure --timeout 300 "$@"
-"$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
