@@ -61,15 +61,14 @@ void ContainerViewController::createWebView(QQuickItem *root) {
         webView_.get(), [this](const QString &service) { return pluginForService(service); }, this);
     webView_->setBatchHandler(
         [bridge = bridge_](const QString &batch) { return bridge ? bridge->runBatch(batch) : QString(); });
-    webView_->setNavigationPolicy(
-        [this](const QUrl &url, bool mainFrame) { return decideNavigation(url, mainFrame); });
+    webView_->setNavigationPolicy([this](const QUrl &url) { return decideNavigation(url); });
     connect(webView_.get(), &WebView::loadStarted, this, &ContainerViewController::pageLoadStarted);
     connect(webView_.get(), &WebView::loadFinished, this, [](const QUrl &url, bool ok, const QString &error) {
         if (!ok)
             Log::print(QStringLiteral("Failed to load %@: %@"), {url.toString(), error});
     });
     connect(webView_.get(), &WebView::consoleMessage, this,
-            [this](int, const QString &message) { logConsoleMessage(message); });
+            [](int, const QString &message) { Log::write(message); });
     connect(webView_.get(), &WebView::renderProcessTerminated, this, &ContainerViewController::rendererEnded);
     if (QQuickItem *item = webView_->item()) {
         item->setParentItem(root);
@@ -122,12 +121,12 @@ void ContainerViewController::loadStartPage() {
 }
 
 void ContainerViewController::loadUrl(const QUrl &url) {
-    if (!webView_ || !decideNavigation(url, true))
+    if (!webView_ || !decideNavigation(url))
         return;
     webView_->load(url);
 }
 
-bool ContainerViewController::decideNavigation(const QUrl &url, bool) {
+bool ContainerViewController::decideNavigation(const QUrl &url) {
     switch (accessList_.decide(url)) {
     case AccessList::Decision::Load:
         return true;
@@ -148,10 +147,6 @@ void ContainerViewController::pageLoadStarted() {
         bridge_->reset();
     for (const auto &plugin : std::as_const(plugins_))
         plugin->onReset();
-}
-
-void ContainerViewController::logConsoleMessage(const QString &message) {
-    Log::write(message);
 }
 
 void ContainerViewController::rendererEnded(int status, int exitCode) {

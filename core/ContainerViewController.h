@@ -61,9 +61,8 @@ protected:
 private:
     void createWebView(QQuickItem *root);
     void loadStartPage();
-    bool decideNavigation(const QUrl &url, bool mainFrame);
+    bool decideNavigation(const QUrl &url);
     void pageLoadStarted();
-    void logConsoleMessage(const QString &message);
     void rendererEnded(int status, int exitCode);
 
     QString startPage_;

@@ -25,9 +25,7 @@ public:
     void deliverResults(const QString &results) override;
 
     // Called by the view's QML.
-    Q_INVOKABLE bool allowsNavigationRequest(const QUrl &url, bool mainFrame) const {
-        return allowsNavigation(url, mainFrame);
-    }
+    Q_INVOKABLE bool allowsNavigationRequest(const QUrl &url) const { return allowsNavigation(url); }
     Q_INVOKABLE void reportLoading(int status, const QUrl &url, const QString &errorText);
     Q_INVOKABLE void reportConsoleMessage(int level, const QString &message, int lineNumber,
                                           const QString &sourceId);

@@ -19,7 +19,7 @@ public:
     // ready when the batch has run (empty when none).
     using BatchHandler = std::function<QString(const QString &batch)>;
     // Decides whether a navigation of the page (its own, a redirect, or ours) may load.
-    using NavigationPolicy = std::function<bool(const QUrl &url, bool mainFrame)>;
+    using NavigationPolicy = std::function<bool(const QUrl &url)>;
 
     static constexpr int loadTimeoutMs = 20000;
 
@@ -44,9 +44,7 @@ signals:
 
 protected:
     QString handleBatch(const QString &batch) { return batchHandler_ ? batchHandler_(batch) : QString(); }
-    bool allowsNavigation(const QUrl &url, bool mainFrame) const {
-        return !navigationPolicy_ || navigationPolicy_(url, mainFrame);
-    }
+    bool allowsNavigation(const QUrl &url) const { return !navigationPolicy_ || navigationPolicy_(url); }
 
 private:
     BatchHandler batchHandler_;

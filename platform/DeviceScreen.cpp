@@ -9,7 +9,7 @@ namespace {
 DeviceScreen *mainScreen = nullptr;
 } // namespace
 
-DeviceScreen::DeviceScreen(const DeviceProfile &profile) : profile_(profile), window_(new QQuickWindow) {
+DeviceScreen::DeviceScreen(const DeviceProfile &profile) : window_(new QQuickWindow) {
     const QSize size = profile.screenSize.toSize();
     window_->resize(size);
     window_->setMinimumSize(size);

@@ -20,7 +20,6 @@ public:
     ~DeviceScreen() override;
 
     QQuickWindow *window() const { return window_.get(); }
-    const DeviceProfile &profile() const { return profile_; }
 
     ViewController *rootViewController() const { return root_.get(); }
     void setRootViewController(ViewControllerPtr controller);
@@ -37,7 +36,6 @@ public:
 private:
     void layout();
 
-    DeviceProfile profile_;
     std::unique_ptr<QQuickWindow> window_;
     QQuickItem *statusBar_ = nullptr;
     QQuickItem *content_ = nullptr;

@@ -91,10 +91,7 @@ void NavigationController::pushViewController(ViewControllerPtr controller, bool
                                     below->view()->setVisible(false);
                                 below->view()->setX(0);
                             });
-    SlideAnimation::run(page, "x", 0, animated, [self = QPointer(this)] {
-        if (self)
-            emit self->transitionFinished();
-    });
+    SlideAnimation::run(page, "x", 0, animated);
 }
 
 ViewControllerPtr NavigationController::popViewController(bool animated) {
@@ -111,11 +108,9 @@ ViewControllerPtr NavigationController::popViewController(bool animated) {
     updateBar();
     SlideAnimation::run(belowPage, "x", 0, animated);
     // The popped screen stays alive until it has slid away.
-    SlideAnimation::run(top->view(), "x", width, animated, [self = QPointer(this), top] {
+    SlideAnimation::run(top->view(), "x", width, animated, [top] {
         top->view()->setParentItem(nullptr);
         top->setNavigationController(nullptr);
-        if (self)
-            emit self->transitionFinished();
     });
     return top;
 }

@@ -25,9 +25,6 @@ public:
     // The item the pages are shown in (below the bar).
     QQuickItem *contentItem() const { return content_; }
 
-signals:
-    void transitionFinished();
-
 protected:
     NavigationController() = default;
     friend class ViewController;

@@ -14,7 +14,6 @@ QQuickItem *ViewController::view() {
     if (!view_) {
         view_ = createView();
         viewDidLoad();
-        emit viewDidLoadFinished();
     }
     return view_;
 }

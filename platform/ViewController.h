@@ -50,9 +50,6 @@ public:
     // when it was presented; otherwise does nothing.
     void dismissViewController(bool animated, std::function<void()> done = {});
 
-signals:
-    void viewDidLoadFinished();
-
 protected:
     ViewController() = default;
     virtual QQuickItem *createView();

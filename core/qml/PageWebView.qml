@@ -24,7 +24,7 @@ WebEngineView {
         }]
     }
     onNavigationRequested: function (request) {
-        if (!host.allowsNavigationRequest(request.url, request.isMainFrame))
+        if (!host.allowsNavigationRequest(request.url))
             request.reject()
     }
     onLoadingChanged: function (info) {

@@ -20,7 +20,6 @@ public:
 
     // Hands a batch to the bridge as the page would; returns the bridge's reply.
     QString injectBatch(const QString &batch) { return handleBatch(batch); }
-    bool navigationAllowed(const QUrl &url) const { return allowsNavigation(url, true); }
 
     QList<QUrl> loads;
     QStringList htmlLoads;
