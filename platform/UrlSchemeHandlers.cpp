@@ -1,0 +1,49 @@
+// GLib names struct members "signals", which Qt defines as a macro: include it first.
+#include <gio/gio.h>
+
+#include "platform/UrlSchemeHandlers.h"
+
+#include <memory>
+
+namespace {
+
+struct GFreeDeleter {
+    void operator()(void *p) const { g_free(p); }
+};
+
+// The location's scheme, or empty when the text is no valid location.
+QString schemeOf(const QByteArray &location) {
+    if (location.isEmpty() || !g_uri_is_valid(location.constData(), G_URI_FLAGS_NONE, nullptr))
+        return {};
+    std::unique_ptr<char, GFreeDeleter> scheme(g_uri_parse_scheme(location.constData()));
+    return scheme ? QString::fromUtf8(scheme.get()) : QString();
+}
+
+} // namespace
+
+bool UrlSchemeHandlers::canOpen(const QString &location) {
+    const QString scheme = schemeOf(location.toUtf8());
+    if (scheme.isEmpty())
+        return false;
+    GAppInfo *handler = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
+    if (!handler)
+        return false;
+    g_object_unref(handler);
+    return true;
+}
+
+bool UrlSchemeHandlers::open(const QString &location, QString *error) {
+    const QByteArray uri = location.toUtf8();
+    if (schemeOf(uri).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("not a valid location");
+        return false;
+    }
+    GError *failure = nullptr;
+    const bool launched = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &failure);
+    if (!launched && error)
+        *error = failure ? QString::fromUtf8(failure->message) : QStringLiteral("no handler");
+    if (failure)
+        g_error_free(failure);
+    return launched;
+}
