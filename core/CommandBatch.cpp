@@ -9,17 +9,19 @@
 namespace {
 
 const int commandLength = 4;
+const int awaitingCommandLength = 5;
 
 std::optional<PluginCommand> toCommand(const QJsonValue &element) {
     const QJsonArray fields = element.toArray();
-    if (!element.isArray() || fields.size() != commandLength) {
-        Log::write(QStringLiteral("ERROR: Dropped a command that is not an array of four elements."));
+    if (!element.isArray() || (fields.size() != commandLength && fields.size() != awaitingCommandLength)) {
+        Log::write(QStringLiteral("ERROR: Dropped a command that is not an array of four or five elements."));
         return std::nullopt;
     }
     const QJsonValue callbackId = fields.at(0), service = fields.at(1), action = fields.at(2),
-                     arguments = fields.at(3);
+                     arguments = fields.at(3), awaits = fields.at(4);
     if (!(callbackId.isString() || callbackId.isNull()) || !(service.isString() || service.isNull()) ||
-        !(action.isString() || action.isNull()) || !arguments.isArray()) {
+        !(action.isString() || action.isNull()) || !arguments.isArray() ||
+        !(awaits.isUndefined() || awaits.isBool())) {
         Log::write(QStringLiteral("ERROR: Dropped a command whose elements are of the wrong kinds."));
         return std::nullopt;
     }
@@ -28,7 +30,7 @@ std::optional<PluginCommand> toCommand(const QJsonValue &element) {
         return std::nullopt;
     }
     return PluginCommand{callbackId.isNull() ? QString() : callbackId.toString(), service.toString(),
-                         action.toString(), arguments.toArray().toVariantList()};
+                         action.toString(), arguments.toArray().toVariantList(), awaits.toBool()};
 }
 
 } // namespace

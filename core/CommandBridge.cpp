@@ -54,15 +54,27 @@ void CommandBridge::runQueue() {
 
 void CommandBridge::execute(const PluginCommand &command) {
     ContainerPlugin *plugin = lookup_(command.service);
-    if (!plugin)
+    if (!plugin) {
+        answerUnrouted(command, PluginResult::CLASS_NOT_FOUND,
+                       QStringLiteral("No plugin class for service '%1'").arg(command.service));
         return;
+    }
     const int index = operationIndex(plugin->metaObject(), command.action);
     if (index < 0) {
         Log::print(QStringLiteral("ERROR: Method '%@' not defined in Plugin '%@'"),
                    {command.action + QLatin1Char(':'), command.service});
+        answerUnrouted(
+            command, PluginResult::INVALID_ACTION,
+            QStringLiteral("Method '%1:' not defined in Plugin '%2'").arg(command.action, command.service));
         return;
     }
     plugin->metaObject()->method(index).invoke(plugin, Qt::DirectConnection, Q_ARG(PluginCommand, command));
+}
+
+void CommandBridge::answerUnrouted(const PluginCommand &command, PluginResult::Status status,
+                                   const QString &text) {
+    if (command.awaitsAnswer)
+        sendResult(PluginResult::withStatus(status, text), command.callbackId);
 }
 
 void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {

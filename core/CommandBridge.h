@@ -35,6 +35,8 @@ public:
 private:
     void runQueue();
     void execute(const PluginCommand &command);
+    // Only a page waiting on a Promise hears that its command reached no plugin or no action.
+    void answerUnrouted(const PluginCommand &command, PluginResult::Status status, const QString &text);
     void scheduleFlush();
     void flush();
     QString takePendingResults();

@@ -14,6 +14,9 @@ struct PluginCommand {
     QString service;
     QString action;
     QVariantList arguments;
+    // Sent by a page that waits on a Promise: a command that reaches no plugin or no action is
+    // answered with a failure instead of being dropped silently.
+    bool awaitsAnswer = false;
 
     QVariant argument(qsizetype index) const { return arguments.value(index); }
     bool hasArgument(qsizetype index) const { return index >= 0 && index < arguments.size(); }

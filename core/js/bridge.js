@@ -1,7 +1,8 @@
-// Page side of the Lumo bridge: lumo.exec(service, action, args, success, error).
-// Calls are queued and handed to native code in one batch per task; results come back as an
-// array of [callbackId, status, message, keepCallback]: with the batch's reply when ready by then,
-// otherwise through the endpoint's resultsReady signal.
+// Page side of the Lumo bridge: lumo.exec(service, action, args, success, error), and the Promise
+// form lumo.call(service, action, ...args) with lumo.send(service, action, ...args) for actions
+// that never answer. Calls are queued and handed to native code in one batch per task; results
+// come back as an array of [callbackId, status, message, keepCallback]: with the batch's reply when
+// ready by then, otherwise through the endpoint's resultsReady signal.
 (function () {
     'use strict';
     if (window.lumo && window.lumo.exec)
@@ -12,6 +13,8 @@
     var endpoint = null;
     var flushScheduled = false;
     var OK = 1, NO_RESULT = 0;
+    var STATUS_TEXTS = ['No result', 'OK', 'Class not found', 'Illegal access', 'Instantiation error',
+                        'Malformed url', 'IO error', 'Invalid action', 'JSON error', 'Error'];
 
     function deliver(results) {
         for (var i = 0; i < results.length; ++i) {
@@ -22,7 +25,9 @@
             if (!keep)
                 delete callbacks[id];
             try {
-                if (status === OK) {
+                if (pair.settle) {
+                    pair.settle(status, message, keep);
+                } else if (status === OK) {
                     if (typeof pair.success === 'function') pair.success(message);
                 } else if (status !== NO_RESULT) {
                     if (typeof pair.error === 'function') pair.error(message);
@@ -62,6 +67,43 @@
         scheduleFlush();
     }
 
+    function failure(service, action, status, message) {
+        var error = new Error(typeof message === 'string' ? message : JSON.stringify(message));
+        error.name = 'LumoError';
+        error.status = status;
+        error.statusText = STATUS_TEXTS[status] || 'Error';
+        error.result = message;
+        error.service = service;
+        error.action = action;
+        return error;
+    }
+
+    // The bridge answers a Promise's command even when no plugin or action takes it (the fifth
+    // element), so a mistyped name rejects instead of leaving the page waiting.
+    function call(service, action) {
+        var args = Array.prototype.slice.call(arguments, 2);
+        return new Promise(function (resolve, reject) {
+            var id = String(service) + nextId++;
+            callbacks[id] = {
+                settle: function (status, message, keep) {
+                    if (status === NO_RESULT && keep)
+                        return; // more results follow; a Promise takes the first real one
+                    if (status === OK || status === NO_RESULT)
+                        resolve(message);
+                    else
+                        reject(failure(service, action, status, message));
+                }
+            };
+            queue.push([id, service, action, args, true]);
+            scheduleFlush();
+        });
+    }
+
+    function send(service, action) {
+        queue.push([null, service, action, Array.prototype.slice.call(arguments, 2)]);
+        scheduleFlush();
+    }
+
     function connect() {
         if (typeof qt === 'undefined' || !qt.webChannelTransport) {
             setTimeout(connect, 0);
@@ -76,6 +118,6 @@
         });
     }
 
-    window.lumo = { exec: exec };
+    window.lumo = { exec: exec, call: call, send: send };
     connect();
 })();
