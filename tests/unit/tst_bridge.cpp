@@ -108,7 +108,7 @@ private slots:
                                       << "not a JSON array"
                                       << "";
         QTest::newRow("short command, next still runs") << R"([["X","Test"],["B","Test","echo",["ok"]]])"
-                                                        << "not an array of four"
+                                                        << "not an array of four or five"
                                                         << R"([["B",1,"ok",0]])";
         QTest::newRow("wrong kinds, next still runs")
             << R"([[1,"Test","echo",[]],["B","Test","echo",7],["C","Test","echo",["ok"]]])"
@@ -142,6 +142,31 @@ private slots:
         auto page = newPage();
         QCOMPARE(fake(page)->injectBatch(batch), reply);
         QVERIFY2(logged(logLine), qPrintable(log_.join('\n')));
+    }
+
+    // The Promise form marks its commands; only those hear that nothing took them.
+    void awaitedCommandsThatReachNothingAreAnswered_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("unmapped service") << R"([["A","Nowhere","echo",[],true]])"
+                                          << R"([["A",2,"No plugin class for service 'Nowhere'",0]])";
+        QTest::newRow("mapped class that does not exist")
+            << R"([["A","Missing","echo",[],true]])"
+            << R"([["A",2,"No plugin class for service 'Missing'",0]])";
+        QTest::newRow("missing action") << R"([["A","Test","nope",[],true]])"
+                                        << R"([["A",7,"Method 'nope:' not defined in Plugin 'Test'",0]])";
+        QTest::newRow("routed command answers as usual") << R"([["A","Test","echo",["x"],true]])"
+                                                         << R"([["A",1,"x",0]])";
+        QTest::newRow("unmarked command stays silent") << R"([["A","Test","nope",[],false]])"
+                                                       << "";
+        QTest::newRow("mark that is no boolean drops the command") << R"([["A","Test","echo",["x"],1]])"
+                                                                   << "";
+    }
+    void awaitedCommandsThatReachNothingAreAnswered() {
+        QFETCH(QString, batch);
+        QFETCH(QString, reply);
+        auto page = newPage();
+        QCOMPARE(fake(page)->injectBatch(batch), reply);
     }
 
     void eachPageHasItsOwnInstances() {
