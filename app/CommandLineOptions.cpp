@@ -21,6 +21,8 @@ QList<QCommandLineOption> optionList() {
         {QStringLiteral("log"), QStringLiteral("Writes the log to this file too."), QStringLiteral("FILE")},
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
          QStringLiteral("PORT")},
+        {QStringLiteral("debug-menu"),
+         QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
     };
 }
 
@@ -55,6 +57,7 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     options.headless = parser.isSet(QStringLiteral("headless"));
     options.screenshotFile = parser.value(QStringLiteral("screenshot"));
     options.logFile = parser.value(QStringLiteral("log"));
+    options.debugMenu = parser.isSet(QStringLiteral("debug-menu"));
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.").arg(options.device);
     if (parser.isSet(QStringLiteral("quit-after"))) {

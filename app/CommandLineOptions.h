@@ -7,6 +7,7 @@
 
 // lumo-debug [--app DIR] [--home DIR] [--start-page PAGE] [--device phone|tablet] [--headless]
 //            [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]
+//            [--debug-menu]
 struct CommandLineOptions {
     QString appDir;
     QString homeDir;
@@ -17,6 +18,7 @@ struct CommandLineOptions {
     QString screenshotFile;
     QString logFile;
     int remoteDebuggingPort = 0;
+    bool debugMenu = false;
 
     // Reads the arguments (the program name first); on bad input, sets the error text.
     static CommandLineOptions parse(const QStringList &arguments, QString *error);

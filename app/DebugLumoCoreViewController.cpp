@@ -66,6 +66,11 @@ void DebugLumoCoreViewController::handleDebugTap(const QPointF &location) {
         [] {});
 }
 
+void DebugLumoCoreViewController::openDebugMenu() {
+    if (debugView_)
+        handleDebugTap(debugView_->center());
+}
+
 void DebugLumoCoreViewController::debugMenuRowChosen(int index) {
     switch (index) {
     case 0:

@@ -24,6 +24,8 @@ public:
 
     // Opens the debug menu at the tap location, in this controller's view.
     void handleDebugTap(const QPointF &location);
+    // Opens the debug menu as a tap on the middle of the debug button would.
+    void openDebugMenu();
     // Loads a location into the current page: the text itself when it holds "http", otherwise
     // www/index.html. The page's record is left as it is.
     void reloadURL(const QString &text);

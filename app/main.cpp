@@ -1,7 +1,10 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLineOptions.h"
+#include "app/DebugLumoCoreViewController.h"
 #include "core/Log.h"
+#include "core/LumoViewController.h"
 #include "core/WebEngineEnvironment.h"
+#include "core/WebView.h"
 #include "platform/ApplicationFolders.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/DeviceProfile.h"
@@ -40,6 +43,18 @@ void quitAfter(double seconds, const QString &screenshotFile, DeviceScreen *scre
     });
 }
 
+// For screenshots of the menu: opens it once, when the first page has loaded.
+void openDebugMenuWhenLoaded(const AppDelegate &delegate) {
+    auto *controller = qobject_cast<DebugLumoCoreViewController *>(delegate.pageController());
+    WebView *firstPage =
+        controller && controller->getCurrentVC() ? controller->getCurrentVC()->webView() : nullptr;
+    if (!firstPage)
+        return;
+    QObject::connect(
+        firstPage, &WebView::loadFinished, controller, [controller] { controller->openDebugMenu(); },
+        Qt::SingleShotConnection);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -67,6 +82,8 @@ int main(int argc, char **argv) {
     if (!options.startPage.isEmpty())
         delegate.setStartPageOverride(options.startPage);
     delegate.didFinishLaunching();
+    if (options.debugMenu)
+        openDebugMenuWhenLoaded(delegate);
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());
     return app.exec();

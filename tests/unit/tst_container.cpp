@@ -154,7 +154,7 @@ private slots:
                                                     "2.5",          "--screenshot",
                                                     "s.png",        "--log",
                                                     "l.txt",        "--remote-debugging",
-                                                    "9222"}
+                                                    "9222",         "--debug-menu"}
                                      << true;
         QTest::newRow("bad device") << QStringList{"--device", "watch"} << false;
         QTest::newRow("bad seconds") << QStringList{"--quit-after", "soon"} << false;
@@ -173,6 +173,7 @@ private slots:
             QCOMPARE(options.quitAfterSeconds, 2.5);
             QCOMPARE(options.remoteDebuggingPort, 9222);
             QVERIFY(options.headless);
+            QVERIFY(options.debugMenu);
         }
     }
 

@@ -180,6 +180,18 @@ private slots:
         QVERIFY(panel.top() > tap.y() && panel.top() < tap.y() + 20);
     }
 
+    // What --debug-menu does for screenshots: the menu as a tap on the button's middle opens it.
+    void openDebugMenuOpensItAtTheButton() {
+        core()->openDebugMenu();
+        QVERIFY(menuRow(0));
+        QVERIFY(menuRow(2));
+        const QQuickItem *panel = menuRow(0)->parentItem()->parentItem();
+        const QRectF area = panel->mapRectToScene(QRectF(QPointF(0, 0), panel->size()));
+        const QPointF middle = core()->view()->mapToScene(core()->debugView()->center());
+        QVERIFY(area.left() < middle.x() && middle.x() < area.right());
+        QVERIFY(area.top() > middle.y());
+    }
+
     void menuRowActs_data() {
         QTest::addColumn<int>("row");
         QTest::newRow("示例页面 loads the sample start page") << 0;
