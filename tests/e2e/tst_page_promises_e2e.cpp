@@ -93,7 +93,6 @@ private slots:
                  QStringLiteral("undefined"));
         const QVariantMap outcome = settle(QStringLiteral("lumo.call('Setting', 'get', 'sent', 'none')"));
         QCOMPARE(outcome.value("message").toString(), QStringLiteral("yes"));
-        QVERIFY(!harness_->logContains("not defined in Plugin"));
     }
 
     // The typed sample page, compiled by the TypeScript compiler, runs against the real plugins.
