@@ -18,7 +18,8 @@ QStringList declaredActions(const QMetaObject *type) {
     for (int index = 0; index < type->methodCount(); ++index) {
         const QMetaMethod method = type->method(index);
         if ((method.methodType() == QMetaMethod::Method || method.methodType() == QMetaMethod::Slot) &&
-            method.parameterCount() == 1 && method.parameterMetaType(0) == QMetaType::fromType<PluginCommand>())
+            method.parameterCount() == 1 &&
+            method.parameterMetaType(0) == QMetaType::fromType<PluginCommand>())
             actions << QString::fromUtf8(method.name());
     }
     return actions;
@@ -59,14 +60,16 @@ private slots:
             if (className == testPluginClass)
                 continue;
             if (!documented.contains(className)) {
-                missing << className + QStringLiteral(" (no section \"## `") + className + QStringLiteral("`\")");
+                missing << className + QStringLiteral(" (no section \"## `") + className +
+                               QStringLiteral("`\")");
                 continue;
             }
             for (const QString &action : declaredActions(PluginRegistry::instance().type(className)))
                 if (!documented.value(className).contains(action))
                     missing << className + QLatin1Char('.') + action;
         }
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("Not in docs/plugins.md: ") + missing.join(", ")));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("Not in docs/plugins.md: ") + missing.join(", ")));
     }
 
     // The check itself: a class's actions are found, and one left out of a reference is noticed.
@@ -75,8 +78,10 @@ private slots:
         QVERIFY(hashmap);
         QStringList actions = declaredActions(hashmap);
         actions.sort();
-        QCOMPARE(actions, QStringList({"clear", "get", "readAll", "readKeys", "readValues", "remove", "set"}));
-        const auto partial = documentedActions(QStringLiteral("## `CDVHashmap`\n### `set`\n## `CDVPage`\n### `get`\n"));
+        QCOMPARE(actions,
+                 QStringList({"clear", "get", "readAll", "readKeys", "readValues", "remove", "set"}));
+        const auto partial =
+            documentedActions(QStringLiteral("## `CDVHashmap`\n### `set`\n## `CDVPage`\n### `get`\n"));
         QCOMPARE(partial.value(QStringLiteral("CDVHashmap")), QStringList{QStringLiteral("set")});
     }
 };
