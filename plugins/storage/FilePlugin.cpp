@@ -19,6 +19,15 @@ namespace {
 const QString imageNotFound = QStringLiteral("Can not find the image.");
 const QString fileNotFound = QStringLiteral("Can not find the file.");
 
+// A relative path would name a file in whatever folder lumo-debug was started from.
+QString relativePathError(const QString &path) {
+    return QStringLiteral("The path must be absolute: %1").arg(path);
+}
+
+bool isRelativeFileUrl(const QUrl &url) {
+    return url.isLocalFile() && QDir::isRelativePath(url.toLocalFile());
+}
+
 // Broken symbolic links count as something at the path: they can be removed and replaced.
 bool existsAt(const QString &path) {
     const QFileInfo info(path);
@@ -108,6 +117,10 @@ void FilePlugin::fail(const QString &callbackId, const QString &text) {
 
 void FilePlugin::getImageInfo(const PluginCommand &command) {
     const QUrl url = UrlContent::parse(command.textArgument(0).value_or(QString()));
+    if (isRelativeFileUrl(url)) {
+        fail(command.callbackId, relativePathError(url.toLocalFile()));
+        return;
+    }
     const QString callbackId = command.callbackId;
     const auto answer = [this, url, callbackId] {
         const std::optional<QByteArray> bytes = UrlContent::load(url);
@@ -129,16 +142,22 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The options must be an object."));
         return;
     }
+    const QUrl sourceUrl = UrlContent::parse(options->value(QStringLiteral("source")).toString());
+    const QString savePath = options->value(QStringLiteral("savePath")).toString();
+    const bool isSaved = options->value(QStringLiteral("isSaved")).toBool();
+    if (isRelativeFileUrl(sourceUrl) || (isSaved && QDir::isRelativePath(savePath))) {
+        fail(command.callbackId,
+             relativePathError(isRelativeFileUrl(sourceUrl) ? sourceUrl.toLocalFile() : savePath));
+        return;
+    }
     const QString callbackId = command.callbackId;
-    runBackground([this, options = *options, callbackId] {
-        const std::optional<QByteArray> source =
-            UrlContent::load(UrlContent::parse(options.value(QStringLiteral("source")).toString()));
+    runBackground([this, options = *options, sourceUrl, isSaved, callbackId] {
+        const std::optional<QByteArray> source = UrlContent::load(sourceUrl);
         if (!source) {
             fail(callbackId, imageNotFound);
             return;
         }
         const QVariant savePath = options.value(QStringLiteral("savePath"));
-        const bool isSaved = options.value(QStringLiteral("isSaved")).toBool();
         const double quality = jpegQuality(options.value(QStringLiteral("width")).toLongLong(),
                                            options.value(QStringLiteral("height")).toLongLong());
         const std::optional<QByteArray> jpeg = encodeJpeg(*source, quality);
@@ -163,6 +182,10 @@ void FilePlugin::readAsString(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path must be a text."));
         return;
     }
+    if (QDir::isRelativePath(*path)) {
+        fail(command.callbackId, relativePathError(*path));
+        return;
+    }
     const QString callbackId = command.callbackId;
     runBackground([this, path = *path, callbackId] {
         if (!existsAt(path)) {
@@ -184,6 +207,10 @@ void FilePlugin::writeAsString(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path and the text must be texts."));
         return;
     }
+    if (QDir::isRelativePath(*path)) {
+        fail(command.callbackId, relativePathError(*path));
+        return;
+    }
     const QString callbackId = command.callbackId;
     runBackground([this, path = *path, text = *text, callbackId] {
         Log::print(QStringLiteral("文件内容:%@"), {text});
@@ -203,6 +230,10 @@ void FilePlugin::removeFile(const PluginCommand &command) {
     const std::optional<QString> path = command.textArgument(0);
     if (!path) {
         fail(command.callbackId, QStringLiteral("The path must be a text."));
+        return;
+    }
+    if (QDir::isRelativePath(*path)) {
+        fail(command.callbackId, relativePathError(*path));
         return;
     }
     if (!existsAt(*path)) {
