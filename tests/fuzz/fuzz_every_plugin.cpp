@@ -6,7 +6,7 @@
 // temporary home.
 //
 // Nothing may leave the machine or start another program: every socket of the process goes through a
-// proxy on 127.0.0.1 that hangs up, the XDG folders (URL-scheme handlers among them) are empty
+// proxy on 127.0.0.1 that refuses it, the XDG folders (URL-scheme handlers among them) are empty
 // temporary ones, and the session and system buses point at nothing.
 #include "../support/FakeWebView.h"
 #include "core/ContainerPlugin.h"
@@ -26,7 +26,6 @@
 #include <QMetaMethod>
 #include <QNetworkProxy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -34,6 +33,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -49,7 +49,7 @@ struct Environment {
     QString app;
     QList<Action> actions;
     QHash<QString, qsizetype> actionByLine;
-    QTcpServer *proxy = nullptr;
+    quint16 deadPort = 0;
 };
 
 Environment *environment = nullptr;
@@ -90,18 +90,15 @@ void setEnvironmentVariables(const Environment &env) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// Every Qt socket of the process goes through this proxy, which takes the connection and hangs up.
+// Every Qt socket of the process goes through a proxy at a port of 127.0.0.1 that was free a moment
+// ago and is closed now: each connection is refused at once, whatever host it was meant for.
 void refuseTheNetwork(Environment &env) {
-    env.proxy = new QTcpServer(QCoreApplication::instance());
-    env.proxy->listen(QHostAddress::LocalHost);
-    QObject::connect(env.proxy, &QTcpServer::newConnection, env.proxy, [proxy = env.proxy] {
-        while (QTcpSocket *socket = proxy->nextPendingConnection()) {
-            socket->abort();
-            socket->deleteLater();
-        }
-    });
+    QTcpServer reservation;
+    reservation.listen(QHostAddress::LocalHost);
+    env.deadPort = reservation.serverPort();
+    reservation.close();
     QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), env.proxy->serverPort()));
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), env.deadPort));
 }
 
 QList<Action> registeredActions() {
@@ -119,7 +116,7 @@ QList<Action> registeredActions() {
     return actions;
 }
 
-// Every plugin class is reachable under its own class name; the sign-on server is the dead proxy port.
+// Every plugin class is reachable under its own class name; the sign-on server is the refusing proxy port.
 void writeApplication(const Environment &env) {
     QDir(env.app).mkpath(QStringLiteral("www"));
     QFile::copy(QStringLiteral(LUMO_FIXTURES_DIR "/app/Info.plist"), env.app + QStringLiteral("/Info.plist"));
@@ -129,7 +126,7 @@ void writeApplication(const Environment &env) {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container version=\"1\">\n"
                                  "  <start-page src=\"index.html\"/>\n"
                                  "  <setting name=\"SsoServerUrl\" value=\"http://127.0.0.1:%1\"/>\n")
-                      .arg(env.proxy->serverPort());
+                      .arg(env.deadPort);
     for (const QString &className : PluginRegistry::instance().classNames())
         xml += QStringLiteral("  <service name=\"%1\" class=\"%1\"/>\n").arg(className);
     xml += QStringLiteral("  <allow host=\"127.0.0.1\"/>\n</container>\n");
@@ -204,7 +201,7 @@ QString jsonText(const QString &text) {
 
 QString textFor(FuzzedDataProvider &input) {
     const Environment &env = *environment;
-    const QUrl proxyUrl(QStringLiteral("http://127.0.0.1:%1").arg(env.proxy->serverPort()));
+    const QUrl proxyUrl(QStringLiteral("http://127.0.0.1:%1").arg(env.deadPort));
     switch (input.ConsumeIntegralInRange(0, 14)) {
     case 0:
         return env.home + QStringLiteral("/Documents/") + QString::number(input.ConsumeIntegralInRange(0, 3));
@@ -218,7 +215,7 @@ QString textFor(FuzzedDataProvider &input) {
     case 4:
         return proxyUrl.toString() + QStringLiteral("/path?q=1");
     case 5:
-        return QStringLiteral("https://127.0.0.1:%1/").arg(env.proxy->serverPort());
+        return QStringLiteral("https://127.0.0.1:%1/").arg(env.deadPort);
     case 6:
         return QUrl::fromLocalFile(env.app + QStringLiteral("/Debug.png")).toString();
     case 7:
@@ -237,7 +234,7 @@ QString textFor(FuzzedDataProvider &input) {
         return QString::fromLatin1(
             numberLikeTexts[input.ConsumeIntegralInRange<size_t>(0, std::size(numberLikeTexts) - 1)]);
     default:
-        return QString::fromUtf8(input.ConsumeRandomLengthString(64));
+        return QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(64)));
     }
 }
 
@@ -280,7 +277,7 @@ QString valueFor(FuzzedDataProvider &input, int depth) {
         for (int i = 0; i < count; ++i) {
             const QString key =
                 input.ConsumeIntegralInRange(0, 7) == 0
-                    ? QString::fromUtf8(input.ConsumeRandomLengthString(16))
+                    ? QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(16)))
                     : QString::fromLatin1(keys[input.ConsumeIntegralInRange<size_t>(0, std::size(keys) - 1)]);
             members << jsonText(key) + u':' + valueFor(input, depth + 1);
         }
@@ -362,6 +359,7 @@ void runInput(const QString &firstLine, FuzzedDataProvider &input) {
     pageRecord->vc = page;
     auto core = LumoCoreViewController::initWithPageObj(pageRecord, std::nullopt);
     core->setViewControllers({page}, false);
+    core->view();
     page->view();
     auto *view = static_cast<FakeWebView *>(page->webView());
 
