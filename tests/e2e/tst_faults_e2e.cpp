@@ -58,6 +58,8 @@ private slots:
         harness_->run(top,
                       QStringLiteral("for (var i = 0; i < 20; i++) call('Test', 'later', ['late', 400]); "
                                      "call('Test', 'fromThread', ['now']); true"));
+        // The engine's own debug location crashes the renderer; the access list would hand it to the desktop.
+        top->webView()->setNavigationPolicy({});
         top->webView()->load(QUrl(QStringLiteral("chrome://crash")));
         QTRY_VERIFY_WITH_TIMEOUT(harness_->logContains(QStringLiteral("The renderer of page")), 20000);
         QTest::qWait(600); // the late results are sent to the dead page
