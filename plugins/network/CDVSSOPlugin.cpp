@@ -7,8 +7,8 @@
 #include "platform/http/HttpFormQueryText.h"
 
 #include <QPointer>
-#include <QUrl>
 #include <QStringDecoder>
+#include <QUrl>
 
 LUMO_REGISTER_PLUGIN(CDVSSOPlugin)
 

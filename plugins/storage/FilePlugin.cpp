@@ -19,13 +19,8 @@ namespace {
 const QString imageNotFound = QStringLiteral("Can not find the image.");
 const QString fileNotFound = QStringLiteral("Can not find the file.");
 
-// A relative path would name a file in whatever folder lumo-debug was started from.
 QString relativePathError(const QString &path) {
     return QStringLiteral("The path must be absolute: %1").arg(path);
-}
-
-bool isRelativeFileUrl(const QUrl &url) {
-    return url.isLocalFile() && QDir::isRelativePath(url.toLocalFile());
 }
 
 // Broken symbolic links count as something at the path: they can be removed and replaced.
@@ -115,12 +110,17 @@ void FilePlugin::fail(const QString &callbackId, const QString &text) {
     sendResult(PluginResult::withStatus(PluginResult::ERROR, text), callbackId);
 }
 
+bool FilePlugin::failsRelativePath(const QString &callbackId, const QString &path) {
+    if (!QDir::isRelativePath(path))
+        return false;
+    fail(callbackId, relativePathError(path));
+    return true;
+}
+
 void FilePlugin::getImageInfo(const PluginCommand &command) {
     const QUrl url = UrlContent::parse(command.textArgument(0).value_or(QString()));
-    if (isRelativeFileUrl(url)) {
-        fail(command.callbackId, relativePathError(url.toLocalFile()));
+    if (url.isLocalFile() && failsRelativePath(command.callbackId, url.toLocalFile()))
         return;
-    }
     const QString callbackId = command.callbackId;
     const auto answer = [this, url, callbackId] {
         const std::optional<QByteArray> bytes = UrlContent::load(url);
@@ -145,11 +145,9 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
     const QUrl sourceUrl = UrlContent::parse(options->value(QStringLiteral("source")).toString());
     const QString savePath = options->value(QStringLiteral("savePath")).toString();
     const bool isSaved = options->value(QStringLiteral("isSaved")).toBool();
-    if (isRelativeFileUrl(sourceUrl) || (isSaved && QDir::isRelativePath(savePath))) {
-        fail(command.callbackId,
-             relativePathError(isRelativeFileUrl(sourceUrl) ? sourceUrl.toLocalFile() : savePath));
+    if ((sourceUrl.isLocalFile() && failsRelativePath(command.callbackId, sourceUrl.toLocalFile())) ||
+        (isSaved && failsRelativePath(command.callbackId, savePath)))
         return;
-    }
     const QString callbackId = command.callbackId;
     runBackground([this, options = *options, sourceUrl, isSaved, callbackId] {
         const std::optional<QByteArray> source = UrlContent::load(sourceUrl);
@@ -182,10 +180,8 @@ void FilePlugin::readAsString(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path must be a text."));
         return;
     }
-    if (QDir::isRelativePath(*path)) {
-        fail(command.callbackId, relativePathError(*path));
+    if (failsRelativePath(command.callbackId, *path))
         return;
-    }
     const QString callbackId = command.callbackId;
     runBackground([this, path = *path, callbackId] {
         if (!existsAt(path)) {
@@ -207,10 +203,8 @@ void FilePlugin::writeAsString(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path and the text must be texts."));
         return;
     }
-    if (QDir::isRelativePath(*path)) {
-        fail(command.callbackId, relativePathError(*path));
+    if (failsRelativePath(command.callbackId, *path))
         return;
-    }
     const QString callbackId = command.callbackId;
     runBackground([this, path = *path, text = *text, callbackId] {
         Log::print(QStringLiteral("文件内容:%@"), {text});
@@ -232,10 +226,8 @@ void FilePlugin::removeFile(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path must be a text."));
         return;
     }
-    if (QDir::isRelativePath(*path)) {
-        fail(command.callbackId, relativePathError(*path));
+    if (failsRelativePath(command.callbackId, *path))
         return;
-    }
     if (!existsAt(*path)) {
         Log::print(QStringLiteral("文件不存在:%@"), {*path});
         fail(command.callbackId, fileNotFound);
