@@ -60,7 +60,7 @@ def check(home, before):
 
 
 def main():
-    lumo, app = sys.argv[1], pathlib.Path(sys.argv[2])
+    lumo, app = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
     kills = int(sys.argv[3]) if len(sys.argv) > 3 else 50
     rng = random.Random(int(os.environ.get('LUMO_POWER_CUT_SEED', time.time())))
     with tempfile.TemporaryDirectory() as scratch:
