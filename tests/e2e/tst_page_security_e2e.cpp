@@ -168,8 +168,10 @@ private slots:
         for (const QVariant &entry : reports) {
             const QVariantMap report = entry.toMap();
             const QString where = report.value(QStringLiteral("where")).toString();
-            QCOMPARE(report.value(QStringLiteral("lumo")).toString() + u' ' + where, u"undefined " + where);
-            QCOMPARE(report.value(QStringLiteral("qt")).toString() + u' ' + where, u"undefined " + where);
+            QVERIFY2(report.value(QStringLiteral("lumo")).toString() == QLatin1String("undefined"),
+                     qPrintable(where));
+            QVERIFY2(report.value(QStringLiteral("qt")).toString() == QLatin1String("undefined"),
+                     qPrintable(where));
             if (where.startsWith(QLatin1String("http")))
                 QCOMPARE(report.value(QStringLiteral("parentLumo")).toString(), QStringLiteral("blocked"));
         }
