@@ -1,5 +1,6 @@
 // The container's speed and memory: bridge round trip against a bare web channel round trip, a
 // burst of calls, process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
+// With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS grew after the first 100.
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
 #include "core/LumoCoreViewController.h"
@@ -103,6 +104,52 @@ void pushTimingsAndMemory() {
     std::printf("push to new page loaded (median of 9, ms): %.1f (budget 100)\n", median(pushes));
 }
 
+// One push of a new page, waited for until loaded, and its pop, waited for until the page is gone.
+bool pushAndPop(PageHarness &harness) {
+    auto page = LumoViewController::create();
+    page->setStartPage(QStringLiteral("second.html"));
+    auto record = std::make_shared<PageInfo>();
+    record->url = page->startPage();
+    record->vc = page;
+    harness.core()->push(record, true);
+    QSignalSpy loaded(page->webView(), &WebView::loadFinished);
+    if (loaded.isEmpty() && !loaded.wait(10000))
+        return false;
+    const std::weak_ptr<LumoViewController> gone = page;
+    page.reset();
+    record.reset();
+    harness.core()->pop(true, std::nullopt);
+    QElapsedTimer timer;
+    timer.start();
+    while ((!gone.expired() || harness.core()->pageStack().size() != 1) && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return gone.expired();
+}
+
+void pushPopCycles() {
+    PageHarness harness;
+    constexpr int cycles = 1000;
+    constexpr int settled = 100;
+    double afterSettled = 0;
+    int failed = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        failed += pushAndPop(harness) ? 0 : 1;
+        if (cycle == settled)
+            afterSettled = (QTest::qWait(1000), processTreePssMb());
+    }
+    QTest::qWait(1000);
+    int processes = 0;
+    const double atEnd = processTreePssMb(&processes);
+    std::printf("push/pop cycles: %d in %.0f s, %d not loaded or not released\n", cycles,
+                timer.elapsed() / 1000.0, failed);
+    std::printf("PSS after %d cycles (MB): %.1f; after %d: %.1f; growth %.1f (budget 5), %d processes\n",
+                settled, afterSettled, cycles, atEnd, atEnd - afterSettled, processes);
+}
+
 void startTimings(const QString &program) {
     QList<double> starts;
     for (int i = 0; i < 5; ++i) {
@@ -131,6 +178,10 @@ int main(int argc, char **argv) {
     TestApplication::prepare();
     QGuiApplication app(argc, argv);
     TestApplication::setUp();
+    if (QCoreApplication::arguments().contains(QStringLiteral("push-pop"))) {
+        pushPopCycles();
+        return 0;
+    }
     bridgeTimings();
     pushTimingsAndMemory();
     startTimings(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug"));

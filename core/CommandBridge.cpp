@@ -12,7 +12,8 @@
 
 namespace {
 
-// The index of the operation for an action, looked up once per plugin class; -1 when none.
+// The index of the operation for an action; -1 when none. Only real operations are remembered:
+// a page may send any number of made-up names, and those must not grow the cache.
 int operationIndex(const QMetaObject *type, const QString &action) {
     static QHash<const QMetaObject *, QHash<QString, int>> cache;
     QHash<QString, int> &known = cache[type];
@@ -20,10 +21,12 @@ int operationIndex(const QMetaObject *type, const QString &action) {
     if (it != known.constEnd())
         return *it;
     const QByteArray signature = action.toUtf8() + "(PluginCommand)";
-    int index = type->indexOfMethod(signature.constData());
-    if (index >= 0 && type->method(index).methodType() != QMetaMethod::Method &&
-        type->method(index).methodType() != QMetaMethod::Slot)
-        index = -1;
+    const int index = type->indexOfMethod(signature.constData());
+    if (index < 0)
+        return -1;
+    const QMetaMethod::MethodType kind = type->method(index).methodType();
+    if (kind != QMetaMethod::Method && kind != QMetaMethod::Slot)
+        return -1;
     known.insert(action, index);
     return index;
 }

@@ -1,6 +1,7 @@
 #include "core/WebEngineWebView.h"
 
 #include "core/BridgeEndpoint.h"
+#include "core/RemoteRequestFilter.h"
 #include "platform/QuickEngine.h"
 
 #include <QFile>
@@ -45,6 +46,7 @@ const QString &WebEngineWebView::bridgeScript() {
 
 WebEngineWebView::WebEngineWebView()
     : endpoint_(new BridgeEndpoint([this](const QString &batch) { return handleBatch(batch); }, this)) {
+    RemoteRequestFilter::install();
     item_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/core/qml/PageWebView.qml")), nullptr,
                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)},
                                  {QStringLiteral("endpoint"), QVariant::fromValue<QObject *>(endpoint_)},

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang in build-fuzz/ and runs it for the given seconds.
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for the given seconds: the batch
+# fuzzer over the bridge's parsing and dispatch, and the every-plugin fuzzer over each plugin's actions.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 "$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLUMO_FUZZ=ON -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$root/build-fuzz" --target fuzz_command_batch
-corpus="$root/build-fuzz/corpus"
-mkdir -p "$corpus"
-cp "$root"/tests/fixtures/fuzz/* "$corpus/" 2>/dev/null || true
+cmake --build "$root/build-fuzz" --target fuzz_command_batch fuzz_every_plugin
 export QT_QPA_PLATFORM=offscreen
-"$root/build-fuzz/tests/fuzz/fuzz_command_batch" -max_total_time="$seconds" -max_len=4096 \
-    -print_final_stats=1 "$corpus"
+
+run() { # target, seed folder, max input length
+    local corpus="$root/build-fuzz/corpus/$1"
+    mkdir -p "$corpus"
+    cp "$2"/* "$corpus/" 2>/dev/null || true
+    "$root/build-fuzz/tests/fuzz/$1" -max_total_time="$seconds" -max_len="$3" -print_final_stats=1 "$corpus"
+}
+run fuzz_command_batch "$root/tests/fixtures/fuzz" 4096
+run fuzz_every_plugin "$root/tests/fuzz/seeds" 1024

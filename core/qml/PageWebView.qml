@@ -11,6 +11,8 @@ WebEngineView {
     required property string bridgeScript
 
     webChannel: channel
+    // Pages from the application's files call their servers; the request filter keeps them to the allowed hosts.
+    settings.localContentCanAccessRemoteUrls: true
     WebChannel { id: channel }
 
     Component.onCompleted: {

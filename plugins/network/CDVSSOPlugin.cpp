@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QStringDecoder>
+#include <QUrl>
 
 LUMO_REGISTER_PLUGIN(CDVSSOPlugin)
 
@@ -28,13 +29,18 @@ std::optional<QString> strictUtf8(const QByteArray &bytes) {
     return decoder.hasError() ? std::nullopt : std::optional<QString>(text);
 }
 
-// The log must never show the password, whatever a transfer error puts into its message.
+// Neither the log nor the page may see the password, whatever a transfer error puts into its
+// message or its failing location (where it stands form-escaped, as the location renders it).
 QString withoutSecret(QString text, const QString &secret) {
     if (secret.isEmpty())
         return text;
     const QString masked = QStringLiteral("******");
-    text.replace(secret, masked);
-    text.replace(QString::fromLatin1(HttpFormQueryText::escape(secret)), masked);
+    const QByteArray escaped = HttpFormQueryText::escape(secret);
+    const QString inLocation =
+        QUrl(QStringLiteral("?p=") + QString::fromLatin1(escaped)).query(QUrl::FullyEncoded).mid(2);
+    for (const QString &form : {secret, QString::fromLatin1(escaped), inLocation,
+                                QString::fromLatin1(QUrl::toPercentEncoding(secret))})
+        text.replace(form, masked);
     return text;
 }
 
@@ -105,7 +111,7 @@ void CDVSSOPlugin::get(const QString &location, const QVariantMap &parameters, c
                 return;
             Log::print(QStringLiteral("回调ID:%@, 错误信息:%@"),
                        {callbackId, withoutSecret(error.message, password)});
-            self->answerError(callbackId, error.fullDescription());
+            self->answerError(callbackId, withoutSecret(error.fullDescription(), password));
         });
 }
 

@@ -19,6 +19,10 @@ namespace {
 const QString imageNotFound = QStringLiteral("Can not find the image.");
 const QString fileNotFound = QStringLiteral("Can not find the file.");
 
+QString relativePathError(const QString &path) {
+    return QStringLiteral("The path must be absolute: %1").arg(path);
+}
+
 // Broken symbolic links count as something at the path: they can be removed and replaced.
 bool existsAt(const QString &path) {
     const QFileInfo info(path);
@@ -106,8 +110,17 @@ void FilePlugin::fail(const QString &callbackId, const QString &text) {
     sendResult(PluginResult::withStatus(PluginResult::ERROR, text), callbackId);
 }
 
+bool FilePlugin::failsRelativePath(const QString &callbackId, const QString &path) {
+    if (!QDir::isRelativePath(path))
+        return false;
+    fail(callbackId, relativePathError(path));
+    return true;
+}
+
 void FilePlugin::getImageInfo(const PluginCommand &command) {
     const QUrl url = UrlContent::parse(command.textArgument(0).value_or(QString()));
+    if (url.isLocalFile() && failsRelativePath(command.callbackId, url.toLocalFile()))
+        return;
     const QString callbackId = command.callbackId;
     const auto answer = [this, url, callbackId] {
         const std::optional<QByteArray> bytes = UrlContent::load(url);
@@ -129,16 +142,20 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The options must be an object."));
         return;
     }
+    const QUrl sourceUrl = UrlContent::parse(options->value(QStringLiteral("source")).toString());
+    const QString savePath = options->value(QStringLiteral("savePath")).toString();
+    const bool isSaved = options->value(QStringLiteral("isSaved")).toBool();
+    if ((sourceUrl.isLocalFile() && failsRelativePath(command.callbackId, sourceUrl.toLocalFile())) ||
+        (isSaved && failsRelativePath(command.callbackId, savePath)))
+        return;
     const QString callbackId = command.callbackId;
-    runBackground([this, options = *options, callbackId] {
-        const std::optional<QByteArray> source =
-            UrlContent::load(UrlContent::parse(options.value(QStringLiteral("source")).toString()));
+    runBackground([this, options = *options, sourceUrl, isSaved, callbackId] {
+        const std::optional<QByteArray> source = UrlContent::load(sourceUrl);
         if (!source) {
             fail(callbackId, imageNotFound);
             return;
         }
         const QVariant savePath = options.value(QStringLiteral("savePath"));
-        const bool isSaved = options.value(QStringLiteral("isSaved")).toBool();
         const double quality = jpegQuality(options.value(QStringLiteral("width")).toLongLong(),
                                            options.value(QStringLiteral("height")).toLongLong());
         const std::optional<QByteArray> jpeg = encodeJpeg(*source, quality);
@@ -163,6 +180,8 @@ void FilePlugin::readAsString(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path must be a text."));
         return;
     }
+    if (failsRelativePath(command.callbackId, *path))
+        return;
     const QString callbackId = command.callbackId;
     runBackground([this, path = *path, callbackId] {
         if (!existsAt(path)) {
@@ -184,6 +203,8 @@ void FilePlugin::writeAsString(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path and the text must be texts."));
         return;
     }
+    if (failsRelativePath(command.callbackId, *path))
+        return;
     const QString callbackId = command.callbackId;
     runBackground([this, path = *path, text = *text, callbackId] {
         Log::print(QStringLiteral("文件内容:%@"), {text});
@@ -205,6 +226,8 @@ void FilePlugin::removeFile(const PluginCommand &command) {
         fail(command.callbackId, QStringLiteral("The path must be a text."));
         return;
     }
+    if (failsRelativePath(command.callbackId, *path))
+        return;
     if (!existsAt(*path)) {
         Log::print(QStringLiteral("文件不存在:%@"), {*path});
         fail(command.callbackId, fileNotFound);

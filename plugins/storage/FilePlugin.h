@@ -3,8 +3,8 @@
 #include "core/LumoPlugin.h"
 
 // Plain access to files for pages: whole text files as UTF-8, deletion, the byte and pixel size of an
-// image, and JPEG re-encoding. Paths and URLs are used as given, confined to no folder. A write or a
-// deletion that fails answers an error.
+// image, and JPEG re-encoding. Paths and URLs are used as given, confined to no folder; a relative path
+// is refused. A write or a deletion that fails answers an error.
 class FilePlugin : public LumoPlugin {
     Q_OBJECT
 public:
@@ -21,4 +21,6 @@ public:
 
 private:
     void fail(const QString &callbackId, const QString &text);
+    // Answers an error when the path is relative: it would name a file wherever lumo-debug was started.
+    bool failsRelativePath(const QString &callbackId, const QString &path);
 };

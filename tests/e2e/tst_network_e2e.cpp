@@ -493,12 +493,16 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, message);
         server_.respondAlways(RawHttpServer::response(status, "denied"));
-        const QString password = "pa ss&wörd";
+        const QString password = "pa ss&wörd!'~*";
         const QVariantMap outcome = login({{"username", "u"}, {"password", password}});
         QCOMPARE(outcome.value("kind").toString(), "error");
         const QString description = outcome.value("message").toString();
         QVERIFY(description.startsWith("Error Domain="));
         QVERIFY(description.contains(message));
+        // Pages print such errors: the password stays masked in every location the text shows.
+        QVERIFY2(!description.contains(QRegularExpression("pa(%20|\\+| )ss")) &&
+                     description.count("password=******") == 2,
+                 qPrintable(description));
         QVERIFY(harness_->logContains("错误信息:" + message));
         QCOMPARE(expiredNotifications_, 0);
         for (const QString &line : harness_->log())

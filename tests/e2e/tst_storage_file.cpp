@@ -109,6 +109,8 @@ private slots:
     void textAnswers_data();
     void textAnswers();
     void failedDeletionIsAnError();
+    void relativePathsAreRefused_data();
+    void relativePathsAreRefused();
     void imageInfo_data();
     void imageInfo();
     void imageInfoOverHttp();
@@ -182,6 +184,36 @@ void StorageFileTest::failedDeletionIsAnError() {
     QCOMPARE(outcome,
              qMakePair(QStringLiteral("error"), QStringLiteral("string The file could not be deleted.")));
     QCOMPARE(contentOf(file), QByteArray("kept"));
+}
+
+void StorageFileTest::relativePathsAreRefused_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("args");
+    // clang-format off
+    QTest::newRow("read") << "readAsString" << R"(["notes.txt"])";
+    QTest::newRow("write") << "writeAsString" << R"(["notes.txt","text"])";
+    QTest::newRow("write up a folder") << "writeAsString" << R"(["../notes.txt","text"])";
+    QTest::newRow("write to an empty path") << "writeAsString" << R"(["","text"])";
+    QTest::newRow("remove") << "removeFile" << R"(["notes.txt"])";
+    QTest::newRow("image information") << "getImageInfo" << R"(["file:notes.txt"])";
+    QTest::newRow("compress from") << "imageCompress" << R"([{"source":"file:notes.txt","savePath":"/tmp/x.jpg"}])";
+    QTest::newRow("compress to") << "imageCompress" << R"([{"source":"file:///dev/null","savePath":"notes.jpg","isSaved":true}])";
+    // clang-format on
+}
+
+// Relative paths would resolve against wherever lumo-debug was started.
+void StorageFileTest::relativePathsAreRefused() {
+    QFETCH(QString, action);
+    QFETCH(QString, args);
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const auto outcome = call(action, args);
+    QVERIFY(QDir::setCurrent(workingFolder));
+    QCOMPARE(outcome.first, QStringLiteral("error"));
+    QVERIFY2(outcome.second.startsWith(QStringLiteral("string The path must be absolute: ")),
+             qPrintable(outcome.second));
+    QCOMPARE(contentOf(path(QStringLiteral("notes.txt"))), QByteArray("not an image"));
+    QVERIFY(!QFile::exists(path(QStringLiteral("notes.jpg"))));
 }
 
 void StorageFileTest::imageInfo_data() {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/AccessList.h"
+
+#include <QWebEngineUrlRequestInterceptor>
+
+// Pages loaded from the application's own files may call servers with fetch() and XMLHttpRequest, as
+// hybrid pages expect; such calls (from any page) reach only the allowed hosts. A call to any other
+// host is blocked and logged. Images, scripts, styles and frames are left to the navigation rules.
+class RemoteRequestFilter : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    // Installs the filter on the pages' profile once, with the configuration's allowed hosts.
+    static void install();
+
+    explicit RemoteRequestFilter(AccessList accessList, QObject *parent = nullptr);
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    AccessList accessList_;
+};
