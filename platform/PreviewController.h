@@ -4,6 +4,7 @@
 #include "platform/ViewController.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 
 #include <optional>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/ActionSheet.h"
 #include "platform/PreviewController.h"
 #include "ui/QLViewControllerDelegate.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QUrl>
-
-class ActionSheet;
 
 // The document preview opened for a page. A file with the "txt" extension (in any case) gets the
 // "编码" button: the user picks the encoding to read it in, and the preview shows a copy of the text

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/LumoPlugin.h"
+#include "platform/ProgressOverlay.h"
 
 #include <QPointer>
 
-class ProgressOverlay;
 class ViewController;
 
 // Services of the application as a whole for one page: hint and progress overlays over this page's
