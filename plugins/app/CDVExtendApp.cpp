@@ -1,5 +1,6 @@
 #include "plugins/app/CDVExtendApp.h"
 
+#include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
@@ -58,6 +59,11 @@ ViewController *CDVExtendApp::presenter() const {
     if (LumoCoreViewController *core = lumoCoreVC())
         return core;
     return lumoViewController();
+}
+
+void CDVExtendApp::answerJsonText(const PluginCommand &command, const QVariantMap &object) {
+    sendResult(PluginResult::withStatus(PluginResult::OK, JsonText::write(object).value_or(QString())),
+               command.callbackId);
 }
 
 void CDVExtendApp::fail(const PluginCommand &command, const QString &text) {
@@ -141,7 +147,7 @@ void CDVExtendApp::getInfo(const PluginCommand &command) {
     insertPresent(answer, QStringLiteral("versionCode"), info, QStringLiteral("CFBundleVersion"));
     insertPresent(answer, QStringLiteral("versionName"), info, QStringLiteral("CFBundleShortVersionString"));
     insertPresent(answer, QStringLiteral("appName"), info, QStringLiteral("CFBundleDisplayName"));
-    sendResult(PluginResult::withStatus(PluginResult::OK, answer), command.callbackId);
+    answerJsonText(command, answer);
 }
 
 void CDVExtendApp::getSize(const PluginCommand &command) {
@@ -149,7 +155,7 @@ void CDVExtendApp::getSize(const PluginCommand &command) {
     const QVariantMap answer{
         {QStringLiteral("width"), qint64(std::floor(device.screenSize.width() * device.scale))},
         {QStringLiteral("height"), qint64(std::floor(device.screenSize.height() * device.scale))}};
-    sendResult(PluginResult::withStatus(PluginResult::OK, answer), command.callbackId);
+    answerJsonText(command, answer);
 }
 
 void CDVExtendApp::setVariable(const PluginCommand &command) {
@@ -205,7 +211,7 @@ void CDVExtendApp::getAppDirectoryEntry(const PluginCommand &command) {
                              {QStringLiteral("documents"), ApplicationFolders::documentsDir()},
                              {QStringLiteral("caches"), ApplicationFolders::cachesDir()},
                              {QStringLiteral("tmp"), ApplicationFolders::tmpDir() + QLatin1Char('/')}};
-    sendResult(PluginResult::withStatus(PluginResult::OK, answer), command.callbackId);
+    answerJsonText(command, answer);
 }
 
 void CDVExtendApp::exit(const PluginCommand &) {

@@ -44,6 +44,8 @@ private:
     QQuickItem *pageView() const;
     // Modal screens of a page are presented by its page controller, when it has one.
     ViewController *presenter() const;
+    // Objects are answered as compact JSON text.
+    void answerJsonText(const PluginCommand &command, const QVariantMap &object);
     void fail(const PluginCommand &command, const QString &text);
 
     QPointer<ProgressOverlay> mbhint_;

@@ -57,6 +57,13 @@ void registerRecordingHandler() {
     qputenv("XDG_DATA_DIRS", (root + QStringLiteral("/data")).toUtf8());
 }
 
+// The object of an answer that carries JSON text; empty for anything else.
+QVariantMap jsonObject(const QVariantMap &outcome) {
+    if (outcome.value("type") != QStringLiteral("string"))
+        return {};
+    return JsonText::read(outcome.value("message").toString()).value_or(QVariant()).toMap();
+}
+
 QList<ProgressOverlay *> overlaysOver(LumoViewController *page) {
     return page->view()->findChildren<ProgressOverlay *>(Qt::FindDirectChildrenOnly);
 }
@@ -189,12 +196,12 @@ void ExtendAppE2eTest::getSizeByDevice() {
     const QVariantMap outcome = call(first(), "getSize");
     DeviceProfile::setCurrent(before);
     QCOMPARE(outcome.value("kind").toString(), QStringLiteral("success"));
-    QCOMPARE(JsonText::read(outcome.value("message").toString()), JsonText::read(size));
+    QCOMPARE(jsonObject(outcome), JsonText::read(size)->toMap());
 }
 
 void ExtendAppE2eTest::getInfoWithAndWithoutDisplayName() {
     const QVariantMap withName =
-        JsonText::read(call(first(), "getInfo").value("message").toString())->toMap();
+        jsonObject(call(first(), "getInfo"));
     QCOMPARE(withName, (QVariantMap{{"id", "dev.lumo.tests"},
                                     {"versionCode", "7"},
                                     {"versionName", "1.2"},
@@ -210,16 +217,16 @@ void ExtendAppE2eTest::getInfoWithAndWithoutDisplayName() {
 </dict></plist>)");
     info.close();
     ApplicationFolders::setAppDir(app.path());
-    const QString nameless = call(first(), "getInfo").value("message").toString();
+    const QVariantMap nameless = jsonObject(call(first(), "getInfo"));
     ApplicationFolders::setAppDir(TestApplication::fixtureAppDir());
-    QCOMPARE(JsonText::read(nameless)->toMap(),
+    QCOMPARE(nameless,
              (QVariantMap{{"id", "dev.lumo.nameless"}, {"versionCode", "3"}, {"versionName", "0.3"}}));
 }
 
 void ExtendAppE2eTest::directories() {
     const QString home = ApplicationFolders::homeDir();
     const QVariantMap outcome = call(first(), "getAppDirectoryEntry");
-    QCOMPARE(JsonText::read(outcome.value("message").toString())->toMap(),
+    QCOMPARE(jsonObject(outcome),
              (QVariantMap{{"home", home},
                           {"documents", home + "/Documents"},
                           {"caches", home + "/Library/Caches"},

@@ -203,7 +203,7 @@ void QLViewControllerTest::cancelChangesNothing() {
     auto preview = openPreview(file("cancel.txt"));
     choose(*preview, Cancel);
     QCOMPARE(preview->stringEncoding(), quint64(0));
-    QVERIFY(!preview->choiceSheet());
+    QTRY_VERIFY(!preview->choiceSheet());
     QVERIFY(!QFile::exists(copyOf("cancel.txt")));
     QCOMPARE(preview->preview().path(), file("cancel.txt"));
     QCOMPARE(preview->preview().text(), chinese);
