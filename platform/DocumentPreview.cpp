@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPdfDocument>
 
 namespace {
@@ -27,6 +28,14 @@ DocumentPreview::Kind kindOf(const QString &path) {
     if (type.name().startsWith(QLatin1String("image/")) && !QImageReader::imageFormat(path).isEmpty())
         return DocumentPreview::Kind::Image;
     return DocumentPreview::Kind::Unsupported;
+}
+
+// Rendered pages are transparent where nothing is drawn.
+QImage onPaper(const QImage &page) {
+    QImage paper(page.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, page);
+    return paper;
 }
 
 } // namespace
@@ -114,6 +123,6 @@ void DocumentPreview::loadPdf(int pageWidth) {
         if (points.isEmpty())
             continue;
         const QSize size(pageWidth, qRound(pageWidth * points.height() / points.width()));
-        images_.append(document.render(page, size));
+        images_.append(onPaper(document.render(page, size)));
     }
 }

@@ -60,6 +60,11 @@ void PreviewController::releaseImages() {
     imageSources_.clear();
 }
 
+void PreviewController::setTitleRightLimit(qreal x) {
+    if (screen_)
+        screen_->setProperty("titleRightLimit", x);
+}
+
 void PreviewController::done() {
     if (presentingViewController())
         dismissViewController(true);

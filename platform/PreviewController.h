@@ -35,6 +35,8 @@ public:
 
     // The bar along the top, where a subclass may add buttons; null before the view is loaded.
     QQuickItem *navigationBar() const;
+    // Keeps the title left of x in the bar, for a control placed there.
+    void setTitleRightLimit(qreal x);
     // Closes the viewer, as its done control does.
     void done();
 

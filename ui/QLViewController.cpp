@@ -144,6 +144,7 @@ void QLViewController::addEncodingButton() {
     const QRectF frame = encodingButtonFrame();
     encodingButton_->setPosition(frame.topLeft());
     encodingButton_->setSize(frame.size());
+    setTitleRightLimit(frame.x());
     connect(encodingButton_, SIGNAL(clicked()), this, SLOT(encodeingChangeClicked()));
 }
 

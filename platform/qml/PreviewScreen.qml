@@ -10,17 +10,32 @@ Rectangle {
     property string text
     property var imageSources: []
     property url fileUrl
+    // Where something placed in the bar begins; the title keeps left of it. Negative: nothing there.
+    property real titleRightLimit: -1
     signal doneClicked()
-    color: "white"
+    color: kind === "pdf" ? "#e5e5ea" : "white"
 
     NavigationBar {
         id: bar
         objectName: "previewNavigationBar"
         width: parent.width
         z: 1
-        title: screen.fileName
         rightTitle: "完成"
         onRightClicked: screen.doneClicked()
+    }
+
+    Text {
+        objectName: "previewTitle"
+        z: 2
+        readonly property bool shifted: screen.titleRightLimit >= 0
+        readonly property real limit: shifted ? screen.titleRightLimit - 8 : bar.width - 80
+        width: shifted ? Math.min(implicitWidth, limit - 60) : Math.min(implicitWidth, bar.width - 160)
+        x: shifted ? limit - width : (bar.width - width) / 2
+        anchors.verticalCenter: bar.verticalCenter
+        text: screen.fileName
+        font.pixelSize: 17
+        font.bold: true
+        elide: Text.ElideMiddle
     }
 
     Item {
@@ -57,10 +72,13 @@ Rectangle {
                 id: pages
                 width: content.width
                 spacing: screen.kind === "pdf" ? 8 : 0
+                topPadding: spacing
+                bottomPadding: spacing
                 Repeater {
                     model: screen.imageSources
                     Image {
-                        width: pages.width
+                        x: pages.spacing
+                        width: pages.width - 2 * x
                         height: sourceSize.width > 0 ? Math.min(sourceSize.height * width / sourceSize.width,
                                                                  screen.kind === "image" ? content.height : 1e6)
                                                      : 0
