@@ -30,7 +30,7 @@ Rectangle {
         readonly property bool shifted: screen.titleRightLimit >= 0
         readonly property real limit: shifted ? screen.titleRightLimit - 8 : bar.width - 80
         width: shifted ? Math.min(implicitWidth, limit - 60) : Math.min(implicitWidth, bar.width - 160)
-        x: shifted ? limit - width : (bar.width - width) / 2
+        x: shifted ? Math.min((bar.width - width) / 2, limit - width) : (bar.width - width) / 2
         anchors.verticalCenter: bar.verticalCenter
         text: screen.fileName
         font.pixelSize: 17
