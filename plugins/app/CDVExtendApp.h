@@ -37,9 +37,6 @@ public:
     // Does nothing and never answers.
     Q_INVOKABLE void getSimInfo(const PluginCommand &command);
 
-    ProgressOverlay *mbhint() const { return mbhint_; }
-    ProgressOverlay *mbprogress() const { return mbprogress_; }
-
 private:
     QQuickItem *pageView() const;
     // Modal screens of a page are presented by its page controller, when it has one.

@@ -200,8 +200,7 @@ void ExtendAppE2eTest::getSizeByDevice() {
 }
 
 void ExtendAppE2eTest::getInfoWithAndWithoutDisplayName() {
-    const QVariantMap withName =
-        jsonObject(call(first(), "getInfo"));
+    const QVariantMap withName = jsonObject(call(first(), "getInfo"));
     QCOMPARE(withName, (QVariantMap{{"id", "dev.lumo.tests"},
                                     {"versionCode", "7"},
                                     {"versionName", "1.2"},
@@ -226,11 +225,10 @@ void ExtendAppE2eTest::getInfoWithAndWithoutDisplayName() {
 void ExtendAppE2eTest::directories() {
     const QString home = ApplicationFolders::homeDir();
     const QVariantMap outcome = call(first(), "getAppDirectoryEntry");
-    QCOMPARE(jsonObject(outcome),
-             (QVariantMap{{"home", home},
-                          {"documents", home + "/Documents"},
-                          {"caches", home + "/Library/Caches"},
-                          {"tmp", home + "/tmp/"}}));
+    QCOMPARE(jsonObject(outcome), (QVariantMap{{"home", home},
+                                               {"documents", home + "/Documents"},
+                                               {"caches", home + "/Library/Caches"},
+                                               {"tmp", home + "/tmp/"}}));
 }
 
 void ExtendAppE2eTest::variablesAcrossPages_data() {
