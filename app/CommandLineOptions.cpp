@@ -21,6 +21,10 @@ QList<QCommandLineOption> optionList() {
         {QStringLiteral("log"), QStringLiteral("Writes the log to this file too."), QStringLiteral("FILE")},
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
          QStringLiteral("PORT")},
+        {QStringLiteral("camera"),
+         QStringLiteral("Pictures shown as the camera's frames, one every 0.5 s, cycling: a PNG or JPEG file, "
+                        "or every picture in a folder in name order."),
+         QStringLiteral("FILE|DIR")},
     };
 }
 
@@ -55,6 +59,7 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     options.headless = parser.isSet(QStringLiteral("headless"));
     options.screenshotFile = parser.value(QStringLiteral("screenshot"));
     options.logFile = parser.value(QStringLiteral("log"));
+    options.cameraPictures = parser.value(QStringLiteral("camera"));
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.").arg(options.device);
     if (parser.isSet(QStringLiteral("quit-after"))) {

@@ -4,6 +4,7 @@
 #include "core/WebEngineEnvironment.h"
 #include "platform/ApplicationFolders.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/CameraSource.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
 
@@ -60,6 +61,10 @@ int main(int argc, char **argv) {
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
+    if (!options.cameraPictures.isEmpty() && !CameraSource::shared().usePictures(options.cameraPictures, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
     const DeviceProfile profile = *DeviceProfile::named(options.device);
     DeviceProfile::setCurrent(profile);
 
