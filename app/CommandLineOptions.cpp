@@ -22,8 +22,9 @@ QList<QCommandLineOption> optionList() {
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
          QStringLiteral("PORT")},
         {QStringLiteral("camera"),
-         QStringLiteral("Pictures shown as the camera's frames, one every 0.5 s, cycling: a PNG or JPEG file, "
-                        "or every picture in a folder in name order."),
+         QStringLiteral(
+             "Pictures shown as the camera's frames, one every 0.5 s, cycling: a PNG or JPEG file, "
+             "or every picture in a folder in name order."),
          QStringLiteral("FILE|DIR")},
     };
 }

@@ -61,7 +61,8 @@ int main(int argc, char **argv) {
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
-    if (!options.cameraPictures.isEmpty() && !CameraSource::shared().usePictures(options.cameraPictures, &error)) {
+    if (!options.cameraPictures.isEmpty() &&
+        !CameraSource::shared().usePictures(options.cameraPictures, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }

@@ -85,8 +85,9 @@ bool CameraSource::hasFrontCamera() const {
     if (usesPictures())
         return true;
     const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-    return std::any_of(devices.begin(), devices.end(),
-                       [](const QCameraDevice &device) { return device.position() == QCameraDevice::FrontFace; });
+    return std::any_of(devices.begin(), devices.end(), [](const QCameraDevice &device) {
+        return device.position() == QCameraDevice::FrontFace;
+    });
 }
 
 void CameraSource::setUsingFrontCamera(bool front) {

@@ -15,8 +15,8 @@
 class FrameReader;
 
 // The QR scanner screen: shows the shared camera's picture (when there is a camera) and reads QR
-// codes from its frames on a worker thread, or from a picture file picked with the right bar button. The left bar
-// button closes it without an answer. It closes itself without animation once it has read.
+// codes from its frames on a worker thread, or from a picture file picked with the right bar button. The left
+// bar button closes it without an answer. It closes itself without animation once it has read.
 class QrDecoderViewController : public ViewController {
     Q_OBJECT
 public:

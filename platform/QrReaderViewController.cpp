@@ -20,8 +20,9 @@ QrReaderViewController::~QrReaderViewController() = default;
 
 QQuickItem *QrReaderViewController::createView() {
     auto *root = new QQuickItem;
-    screen_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/QrReaderView.qml")), root,
-                                  {{QStringLiteral("cancelTitle"), LocalizedText::text(QStringLiteral("取消"))}});
+    screen_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/QrReaderView.qml")), root,
+                            {{QStringLiteral("cancelTitle"), LocalizedText::text(QStringLiteral("取消"))}});
     if (!screen_)
         return root;
     screen_->setParent(root);

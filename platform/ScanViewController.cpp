@@ -32,8 +32,8 @@ QString ScanViewController::imageSource(const QString &name) {
 QQuickItem *ScanViewController::createView() {
     auto *root = new QQuickItem;
     QVariantMap images;
-    for (const char *name : {"ScanQR1", "ScanQR2", "ScanQR3", "ScanQR4", "QRCodeScanLine", "Down", "Flashlight_N",
-                             "Flashlight_H"})
+    for (const char *name : {"ScanQR1", "ScanQR2", "ScanQR3", "ScanQR4", "QRCodeScanLine", "Down",
+                             "Flashlight_N", "Flashlight_H"})
         images.insert(QLatin1String(name), imageSource(QLatin1String(name)));
     screen_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/ScanView.qml")), root,
                                   {{QStringLiteral("images"), images},

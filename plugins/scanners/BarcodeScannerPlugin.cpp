@@ -33,7 +33,8 @@ void BarcodeScannerPlugin::scan(const PluginCommand &command) {
         return;
     }
     if (!CameraSource::shared().isAvailable()) {
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, CameraSource::unavailableText), command.callbackId);
+        sendResult(PluginResult::withStatus(PluginResult::ERROR, CameraSource::unavailableText),
+                   command.callbackId);
         return;
     }
     callbackId_ = command.callbackId;
@@ -41,8 +42,8 @@ void BarcodeScannerPlugin::scan(const PluginCommand &command) {
     const std::shared_ptr<QrReaderViewController> &reader = sharedReader();
     // The listener keeps this instance alive while the reader may still call it.
     const auto self = std::static_pointer_cast<BarcodeScannerPlugin>(shared_from_this());
-    reader->setListener({[self](const QString &text) { self->readerDidRead(text); },
-                         [self] { self->readerDidCancel(); }});
+    reader->setListener(
+        {[self](const QString &text) { self->readerDidRead(text); }, [self] { self->readerDidCancel(); }});
     if (reader->presentingViewController())
         return; // already up for an earlier scan: it now reads for this one
     if (LumoViewController *page = lumoViewController())

@@ -9,13 +9,14 @@ LUMO_REGISTER_PLUGIN(ScannerPlugin)
 
 void ScannerPlugin::scan(const PluginCommand &command) {
     if (!CameraSource::shared().isAvailable()) {
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, CameraSource::unavailableText), command.callbackId);
+        sendResult(PluginResult::withStatus(PluginResult::ERROR, CameraSource::unavailableText),
+                   command.callbackId);
         return;
     }
-    auto view = ScanViewController::create([self = shared_from_this(), callbackId = command.callbackId](
-                                               const QString &text) {
-        self->sendResult(PluginResult::withStatus(PluginResult::OK, text), callbackId);
-    });
+    auto view = ScanViewController::create(
+        [self = shared_from_this(), callbackId = command.callbackId](const QString &text) {
+            self->sendResult(PluginResult::withStatus(PluginResult::OK, text), callbackId);
+        });
     // A page outside the page controller presents the view itself.
     ViewController *presenter = lumoCoreVC();
     if (!presenter)

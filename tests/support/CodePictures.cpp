@@ -10,8 +10,8 @@ QStringList toolArguments(CodePictures::Kind kind, const QString &text, const QS
     const QString symbology = kind == CodePictures::Kind::Ean13     ? QStringLiteral("13")
                               : kind == CodePictures::Kind::Code128 ? QStringLiteral("20")
                                                                     : QStringLiteral("71");
-    return {QStringLiteral("-b"), symbology, QStringLiteral("--scale"), QStringLiteral("2"), QStringLiteral("-o"),
-            output, QStringLiteral("-d"), text};
+    return {QStringLiteral("-b"), symbology, QStringLiteral("--scale"), QStringLiteral("2"),
+            QStringLiteral("-o"), output,    QStringLiteral("-d"),      text};
 }
 
 } // namespace
@@ -24,10 +24,11 @@ QImage CodePictures::blankFrame() {
 
 QImage CodePictures::frame(Kind kind, const QString &text) {
     const QString code = dir_.filePath(QStringLiteral("code%1.png").arg(++made_));
-    const int status = kind == Kind::Qr
-                           ? QProcess::execute(QStringLiteral("qrencode"), {QStringLiteral("-s"), QStringLiteral("4"),
-                                                                           QStringLiteral("-o"), code, text})
-                           : QProcess::execute(QStringLiteral("zint"), toolArguments(kind, text, code));
+    const int status =
+        kind == Kind::Qr
+            ? QProcess::execute(QStringLiteral("qrencode"),
+                                {QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("-o"), code, text})
+            : QProcess::execute(QStringLiteral("zint"), toolArguments(kind, text, code));
     const QImage picture(code);
     if (status != 0 || picture.isNull())
         return QImage();

@@ -1,10 +1,12 @@
 // The QR scanner screen and its reader: what the completion gets, and when the screen closes.
 #include "../support/TestApplication.h"
+#include "platform/CameraSource.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
 #include "platform/QrCodeReader.h"
 #include "platform/QrDecoderViewController.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
@@ -85,18 +87,22 @@ private slots:
     }
 
     void cameraReadClosesBeforeTheCompletion() {
+        QTemporaryDir frames;
+        QVERIFY(blankPicture().save(frames.filePath(QStringLiteral("1.png"))));
+        QVERIFY(QFile::copy(codePicture(QStringLiteral("http://127.0.0.1/x")),
+                            frames.filePath(QStringLiteral("2.png"))));
+        QString error;
+        QVERIFY2(CameraSource::shared().usePictures(frames.path(), &error), qPrintable(error));
         QrDecoderViewController *scanner = presentScanner();
-        scanner->readCameraFrame(blankPicture());
-        QVERIFY(answers_.isEmpty());
-        QVERIFY(presenter_->presentedViewController());
-        const QImage code(codePicture(QStringLiteral("http://127.0.0.1/x")));
-        scanner->readCameraFrame(code);
-        scanner->readCameraFrame(code); // frames after the read are passed over
-        QCOMPARE(answers_.size(), 1);
+        QVERIFY(scanner->isCameraActive());
+        QVERIFY(answers_.isEmpty()); // the first picture holds no code
+        QTRY_COMPARE_WITH_TIMEOUT(answers_.size(), 1, 10000);
         QCOMPARE(answers_[0].success, true);
         QCOMPARE(answers_[0].text, QStringLiteral("http://127.0.0.1/x"));
         QCOMPARE(answers_[0].screenStillShown, false);
         QVERIFY(!presenter_->presentedViewController());
+        QVERIFY(!CameraSource::shared().isActive());
+        CameraSource::shared().useSystemCamera();
     }
 
     void pictureAnswersBeforeClosing_data() {
