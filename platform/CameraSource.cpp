@@ -44,8 +44,6 @@ CameraSource &CameraSource::shared() {
 CameraSource::CameraSource() {
     pictureTimer_.setInterval(pictureIntervalMs);
     connect(&pictureTimer_, &QTimer::timeout, this, &CameraSource::showPicture);
-    captureSession_.setVideoSink(&videoSink_);
-    connect(&videoSink_, &QVideoSink::videoFrameChanged, this, &CameraSource::deviceFrameArrived);
 }
 
 bool CameraSource::usePictures(const QString &path, QString *error) {
@@ -140,11 +138,17 @@ void CameraSource::startDevice() {
     const QCameraDevice device = chosenDevice();
     if (device.isNull())
         return;
+    if (!captureSession_) {
+        captureSession_ = std::make_unique<QMediaCaptureSession>();
+        videoSink_ = std::make_unique<QVideoSink>();
+        captureSession_->setVideoSink(videoSink_.get());
+        connect(videoSink_.get(), &QVideoSink::videoFrameChanged, this, &CameraSource::deviceFrameArrived);
+    }
     camera_ = new QCamera(device, this);
     connect(camera_, &QCamera::errorOccurred, this, [](QCamera::Error, const QString &text) {
         qWarning().noquote() << "The camera failed:" << text;
     });
-    captureSession_.setCamera(camera_);
+    captureSession_->setCamera(camera_);
     if (torchOn_)
         camera_->setTorchMode(QCamera::TorchOn);
     camera_->start();
@@ -155,7 +159,7 @@ void CameraSource::stopDevice() {
     if (!camera_)
         return;
     camera_->stop();
-    captureSession_.setCamera(nullptr);
+    captureSession_->setCamera(nullptr);
     delete camera_;
     camera_ = nullptr;
 }

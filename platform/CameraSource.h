@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVideoSink>
 
+#include <memory>
+
 class QCamera;
 class QVideoFrame;
 
@@ -65,9 +67,10 @@ private:
     QList<QImage> pictures_;
     qsizetype pictureIndex_ = 0;
     QTimer pictureTimer_;
+    // Made when the system camera first starts, so that pictures never wake the media backend.
+    std::unique_ptr<QMediaCaptureSession> captureSession_;
+    std::unique_ptr<QVideoSink> videoSink_;
     QCamera *camera_ = nullptr;
-    QMediaCaptureSession captureSession_;
-    QVideoSink videoSink_;
     int users_ = 0;
     bool usingFront_ = false;
     bool torchOn_ = false;

@@ -17,13 +17,13 @@ bool BarcodeScannerPlugin::isSystemVersionReached(double version) {
 }
 
 const std::shared_ptr<QrReaderViewController> &BarcodeScannerPlugin::sharedReader() {
-    // Made on first use and never released, like the reader it stands for.
-    static const std::shared_ptr<QrReaderViewController> reader = [] {
+    // Made on first use and never released, not even at exit.
+    static const auto *reader = [] {
         auto made = QrReaderViewController::create();
         made->setModalPresentationStyle(ViewController::ModalPresentationStyle::FormSheet);
-        return made;
+        return new std::shared_ptr<QrReaderViewController>(std::move(made));
     }();
-    return reader;
+    return *reader;
 }
 
 void BarcodeScannerPlugin::scan(const PluginCommand &command) {

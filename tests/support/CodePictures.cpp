@@ -10,7 +10,9 @@ QStringList toolArguments(CodePictures::Kind kind, const QString &text, const QS
     const QString symbology = kind == CodePictures::Kind::Ean13     ? QStringLiteral("13")
                               : kind == CodePictures::Kind::Code128 ? QStringLiteral("20")
                                                                     : QStringLiteral("71");
-    return {QStringLiteral("-b"), symbology, QStringLiteral("--scale"), QStringLiteral("2"),
+    // A Data Matrix symbol is small: drawn larger, like one held close to the camera.
+    const QString scale = kind == CodePictures::Kind::DataMatrix ? QStringLiteral("4") : QStringLiteral("2");
+    return {QStringLiteral("-b"), symbology, QStringLiteral("--scale"), scale,
             QStringLiteral("-o"), output,    QStringLiteral("-d"),      text};
 }
 

@@ -110,7 +110,8 @@ private slots:
             view->toggleTorch();
             QCOMPARE(view->isTorchOn(), on);
             QCOMPARE(CameraSource::shared().isTorchOn(), on);
-            QCOMPARE(label->property("color").value<QColor>(), on ? green : QColor(Qt::white));
+            QCOMPARE(label->property("color").value<QColor>().name(),
+                     (on ? green : QColor(Qt::white)).name());
         }
         view->back(); // closing stops the camera and with it the torch
         QTRY_VERIFY(!presenter_->presentedViewController());
