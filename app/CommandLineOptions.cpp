@@ -1,5 +1,7 @@
 #include "app/CommandLineOptions.h"
 
+#include "platform/CameraSource.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -61,6 +63,8 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     options.screenshotFile = parser.value(QStringLiteral("screenshot"));
     options.logFile = parser.value(QStringLiteral("log"));
     options.cameraPictures = parser.value(QStringLiteral("camera"));
+    if (parser.isSet(QStringLiteral("camera")))
+        CameraSource::readPictures(options.cameraPictures, error);
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.").arg(options.device);
     if (parser.isSet(QStringLiteral("quit-after"))) {

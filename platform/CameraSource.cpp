@@ -46,10 +46,10 @@ CameraSource::CameraSource() {
     connect(&pictureTimer_, &QTimer::timeout, this, &CameraSource::showPicture);
 }
 
-bool CameraSource::usePictures(const QString &path, QString *error) {
+QList<QImage> CameraSource::readPictures(const QString &path, QString *error) {
     if (!QFileInfo::exists(path)) {
         *error = QStringLiteral("--camera: '%1' does not exist.").arg(path);
-        return false;
+        return {};
     }
     QList<QImage> pictures;
     for (const QString &file : picturePaths(path)) {
@@ -57,10 +57,15 @@ bool CameraSource::usePictures(const QString &path, QString *error) {
         if (!picture.isNull())
             pictures << picture;
     }
-    if (pictures.isEmpty()) {
+    if (pictures.isEmpty())
         *error = QStringLiteral("--camera: '%1' holds no readable PNG or JPEG picture.").arg(path);
+    return pictures;
+}
+
+bool CameraSource::usePictures(const QString &path, QString *error) {
+    const QList<QImage> pictures = readPictures(path, error);
+    if (pictures.isEmpty())
         return false;
-    }
     stopDevice();
     pictures_ = pictures;
     if (isActive())

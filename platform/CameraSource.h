@@ -28,8 +28,11 @@ public:
 
     static CameraSource &shared();
 
-    // One picture file, or every picture in a folder in name order; false with the reason when the
-    // path does not exist or holds no readable picture (the source is left as it was).
+    // One picture file, or every picture in a folder in name order; none, with the reason, when the
+    // path does not exist or holds no readable picture. Needs no running application.
+    static QList<QImage> readPictures(const QString &path, QString *error);
+    // Shows the pictures of readPictures(); false with the reason when there are none (the source
+    // is left as it was).
     bool usePictures(const QString &path, QString *error);
     void useSystemCamera();
     bool usesPictures() const { return !pictures_.isEmpty(); }
