@@ -44,13 +44,14 @@ Rectangle {
                                : "没有可用的摄像头，请点击“相册”选择二维码图片"
     }
 
-    // Drawn by Qt Quick inside the simulated screen: a desktop without a dialog service would
-    // otherwise show nothing.
+    // Drawn by Qt Quick inside the simulated screen. The screen is made before it is put in the
+    // window, so the window is named here: a dialog without one shows nothing.
     FileDialog {
         id: pictureDialog
         objectName: "pictureDialog"
         title: "相册"
         options: FileDialog.DontUseNativeDialog
+        parentWindow: screen.Window.window
         currentFolder: screen.pictureFolder
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
         onAccepted: screen.pictureChosen(selectedFile)

@@ -30,34 +30,34 @@ Rectangle {
     }
 
     // The mask: four bands around the frame.
-    Rectangle { color: Qt.rgba(0, 0, 0, 0.3); x: 0; y: 0; width: screen.width; height: frameRect.y }
+    Rectangle { color: Qt.rgba(0, 0, 0, 0.3); x: 0; y: 0; width: screen.width; height: screen.frameRect.y }
     Rectangle {
         color: Qt.rgba(0, 0, 0, 0.3)
-        x: 0; y: frameRect.y + frameRect.height
+        x: 0; y: screen.frameRect.y + screen.frameRect.height
         width: screen.width; height: screen.height - y
     }
-    Rectangle { color: Qt.rgba(0, 0, 0, 0.3); x: 0; y: frameRect.y; width: frameRect.x; height: frameRect.height }
+    Rectangle { color: Qt.rgba(0, 0, 0, 0.3); x: 0; y: screen.frameRect.y; width: screen.frameRect.x; height: screen.frameRect.height }
     Rectangle {
         color: Qt.rgba(0, 0, 0, 0.3)
-        x: frameRect.x + frameRect.width; y: frameRect.y
-        width: screen.width - x; height: frameRect.height
+        x: screen.frameRect.x + screen.frameRect.width; y: screen.frameRect.y
+        width: screen.width - x; height: screen.frameRect.height
     }
 
     Item {
         id: frame
         objectName: "scanFrame"
-        x: frameRect.x; y: frameRect.y; width: frameRect.width; height: frameRect.height
+        x: screen.frameRect.x; y: screen.frameRect.y; width: screen.frameRect.width; height: screen.frameRect.height
         clip: true
 
-        Image { objectName: "ScanQR1"; source: images.ScanQR1 || ""; anchors { left: parent.left; top: parent.top } }
-        Image { objectName: "ScanQR2"; source: images.ScanQR2 || ""; anchors { right: parent.right; top: parent.top } }
-        Image { objectName: "ScanQR3"; source: images.ScanQR3 || ""; anchors { left: parent.left; bottom: parent.bottom } }
-        Image { objectName: "ScanQR4"; source: images.ScanQR4 || ""; anchors { right: parent.right; bottom: parent.bottom } }
+        Image { objectName: "ScanQR1"; source: screen.images.ScanQR1 || ""; anchors { left: parent.left; top: parent.top } }
+        Image { objectName: "ScanQR2"; source: screen.images.ScanQR2 || ""; anchors { right: parent.right; top: parent.top } }
+        Image { objectName: "ScanQR3"; source: screen.images.ScanQR3 || ""; anchors { left: parent.left; bottom: parent.bottom } }
+        Image { objectName: "ScanQR4"; source: screen.images.ScanQR4 || ""; anchors { right: parent.right; bottom: parent.bottom } }
 
         Image {
             id: scanLine
             objectName: "QRCodeScanLine"
-            source: images.QRCodeScanLine || ""
+            source: screen.images.QRCodeScanLine || ""
             width: frame.width
             fillMode: Image.Stretch
             NumberAnimation on y {
@@ -72,7 +72,7 @@ Rectangle {
 
     Text {
         objectName: "scanHint"
-        x: hintRect.x; y: hintRect.y; width: hintRect.width; height: hintRect.height
+        x: screen.hintRect.x; y: screen.hintRect.y; width: screen.hintRect.width; height: screen.hintRect.height
         text: screen.hint
         color: "#f0f0f0"
         font.pixelSize: 15
@@ -83,13 +83,13 @@ Rectangle {
 
     Image {
         objectName: "Down"
-        source: images.Down || ""
-        x: backButtonRect.x; y: backButtonRect.y; width: backButtonRect.width; height: backButtonRect.height
+        source: screen.images.Down || ""
+        x: screen.backButtonRect.x; y: screen.backButtonRect.y; width: screen.backButtonRect.width; height: screen.backButtonRect.height
         MouseArea { anchors.fill: parent; onClicked: screen.backTapped() }
     }
     Text {
         objectName: "backLabel"
-        x: backLabelRect.x; y: backLabelRect.y; width: backLabelRect.width; height: backLabelRect.height
+        x: screen.backLabelRect.x; y: screen.backLabelRect.y; width: screen.backLabelRect.width; height: screen.backLabelRect.height
         text: "返回"
         color: "white"
         font.pixelSize: 15
@@ -99,13 +99,13 @@ Rectangle {
 
     Image {
         objectName: "flashlightButton"
-        source: screen.torchOn ? (images.Flashlight_H || "") : (images.Flashlight_N || "")
-        x: torchButtonRect.x; y: torchButtonRect.y; width: torchButtonRect.width; height: torchButtonRect.height
+        source: screen.torchOn ? (screen.images.Flashlight_H || "") : (screen.images.Flashlight_N || "")
+        x: screen.torchButtonRect.x; y: screen.torchButtonRect.y; width: screen.torchButtonRect.width; height: screen.torchButtonRect.height
         MouseArea { anchors.fill: parent; onClicked: screen.torchTapped() }
     }
     Text {
         objectName: "torchLabel"
-        x: torchLabelRect.x; y: torchLabelRect.y; width: torchLabelRect.width; height: torchLabelRect.height
+        x: screen.torchLabelRect.x; y: screen.torchLabelRect.y; width: screen.torchLabelRect.width; height: screen.torchLabelRect.height
         text: "手电筒"
         color: screen.torchOn ? Qt.rgba(0.52, 0.92, 0, 1) : "white"
         font.pixelSize: 15

@@ -54,6 +54,9 @@ private slots:
         CameraSource::shared().useSystemCamera();
     }
     void cleanup() {
+        // A scanner answers while it closes: let it finish before the next case.
+        QTRY_VERIFY(!harness_->core()->presentedViewController());
+        QTRY_VERIFY(!reader().presentingViewController());
         DeviceProfile::setCurrent(DeviceProfile::phone());
         while (harness_->core()->pageStack().size() > 1)
             harness_->core()->pop(false, std::nullopt);

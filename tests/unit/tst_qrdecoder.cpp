@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 namespace {
@@ -19,6 +20,16 @@ struct Answer {
     QString text;
     bool screenStillShown = false;
 };
+
+// A visible item of the file dialog drawn by Qt Quick (not left to a desktop dialog service).
+bool showsQuickFileDialog(QQuickItem *item) {
+    if (!item->isVisible())
+        return false;
+    if (item->parent() && QByteArray(item->parent()->metaObject()->className()).contains("FileDialogImpl"))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), showsQuickFileDialog);
+}
 
 QImage blankPicture() {
     QImage picture(240, 240, QImage::Format_RGB32);
@@ -128,6 +139,18 @@ private slots:
     void cancelClosesWithoutAnswer() {
         presentScanner()->cancel();
         QTRY_VERIFY(!presenter_->presentedViewController());
+        QVERIFY(answers_.isEmpty());
+    }
+
+    void albumOpensAPictureChooserInsideTheScreen() {
+        QrDecoderViewController *scanner = presentScanner();
+        QVERIFY(!showsQuickFileDialog(screen_->window()->contentItem()));
+        scanner->pickPicture();
+        QTRY_VERIFY(showsQuickFileDialog(screen_->window()->contentItem()));
+        auto *dialog = scanner->view()->findChild<QObject *>(QStringLiteral("pictureDialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!showsQuickFileDialog(screen_->window()->contentItem()));
         QVERIFY(answers_.isEmpty());
     }
 
