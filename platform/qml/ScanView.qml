@@ -29,18 +29,16 @@ Rectangle {
         source: screen.picture
     }
 
-    // The mask: four bands around the frame.
-    Rectangle { color: Qt.rgba(0, 0, 0, 0.3); x: 0; y: 0; width: screen.width; height: screen.frameRect.y }
+    // The mask: one border wide enough to reach past every edge of the screen, its hole the frame.
     Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.3)
-        x: 0; y: screen.frameRect.y + screen.frameRect.height
-        width: screen.width; height: screen.height - y
-    }
-    Rectangle { color: Qt.rgba(0, 0, 0, 0.3); x: 0; y: screen.frameRect.y; width: screen.frameRect.x; height: screen.frameRect.height }
-    Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.3)
-        x: screen.frameRect.x + screen.frameRect.width; y: screen.frameRect.y
-        width: screen.width - x; height: screen.frameRect.height
+        readonly property real reach: Math.max(screen.width, screen.height)
+        x: screen.frameRect.x - reach
+        y: screen.frameRect.y - reach
+        width: screen.frameRect.width + 2 * reach
+        height: screen.frameRect.height + 2 * reach
+        color: "transparent"
+        border.width: reach
+        border.color: Qt.rgba(0, 0, 0, 0.3)
     }
 
     Item {
