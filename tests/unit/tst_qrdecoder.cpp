@@ -21,11 +21,11 @@ struct Answer {
     bool screenStillShown = false;
 };
 
-// A visible item of the file dialog drawn by Qt Quick (not left to a desktop dialog service).
+// A visible part of the file dialog drawn by Qt Quick (not left to a desktop dialog service).
 bool showsQuickFileDialog(QQuickItem *item) {
     if (!item->isVisible())
         return false;
-    if (item->parent() && QByteArray(item->parent()->metaObject()->className()).contains("FileDialogImpl"))
+    if (QByteArray(item->metaObject()->className()).contains("FolderBreadcrumbBar"))
         return true;
     const QList<QQuickItem *> children = item->childItems();
     return std::any_of(children.begin(), children.end(), showsQuickFileDialog);
