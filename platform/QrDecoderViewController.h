@@ -2,7 +2,6 @@
 
 #include "platform/ViewController.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -10,13 +9,13 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class FrameReader;
 
 // The QR scanner screen: shows the shared camera's picture (when there is a camera) and reads QR
-// codes from its frames on a worker thread, or from a picture file picked with the right bar button. The left
-// bar button closes it without an answer. It closes itself without animation once it has read.
+// codes from its frames on a worker thread, or from a picture file picked with the right bar
+// button. The left bar button closes it without an answer. It closes itself without animation
+// once it has read.
 class QrDecoderViewController : public ViewController {
     Q_OBJECT
 public:
