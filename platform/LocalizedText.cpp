@@ -42,13 +42,14 @@ QHash<QString, QString> readStrings(const QString &path) {
     return strings;
 }
 
+// Each preferred language, then its shorter forms: zh-Hans-CN, zh-Hans, zh.
 QStringList folderNames() {
     QStringList names;
-    for (const QString &language : DeviceProfile::current().preferredLanguages) {
-        names << language;
-        const QString base = language.section(QLatin1Char('-'), 0, 0);
-        if (base != language)
-            names << base;
+    for (QString language : DeviceProfile::current().preferredLanguages) {
+        for (; !language.isEmpty(); language = language.section(QLatin1Char('-'), 0, -2)) {
+            if (!names.contains(language))
+                names << language;
+        }
     }
     names << QStringLiteral("Base");
     return names;

@@ -1,15 +1,17 @@
 // The scan view and the QR reader on their own: where the scan view places its parts in portrait
-// and landscape, its torch switch, what closes it, and the camera pictures standing in for the
-// camera.
+// and landscape, its torch switch, what closes it, the QR reader's cancel title, and the camera
+// pictures standing in for the camera.
 #include "../support/CodePictures.h"
 #include "../support/TestApplication.h"
 #include "platform/ApplicationFolders.h"
 #include "platform/CameraSource.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
+#include "platform/QrReaderViewController.h"
 #include "platform/ScanViewController.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQuickItem>
 
 namespace {
@@ -99,6 +101,39 @@ private slots:
         const QString source = ScanViewController::imageSource(QStringLiteral("Down"));
         ApplicationFolders::setAppDir(appDir);
         QCOMPARE(source, QUrl::fromLocalFile(ownApp.filePath(QStringLiteral("Down.png"))).toString());
+    }
+
+    void cancelIsTitledWithTheApplicationsTranslation_data() {
+        QTest::addColumn<QString>("strings"); // zh-Hans.lproj/Localizable.strings; empty: none
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no translation") << ""
+                                        << "取消";
+        QTest::newRow("translated") << "/* the reader */\n\"取消\" = \"Cancel \\\"now\\\"\";\n"
+                                    << "Cancel \"now\"";
+        QTest::newRow("other keys only") << "\"返回\" = \"Back\";"
+                                         << "取消";
+    }
+    void cancelIsTitledWithTheApplicationsTranslation() {
+        QFETCH(QString, strings);
+        QFETCH(QString, title);
+        QTemporaryDir ownApp;
+        if (!strings.isEmpty()) {
+            QDir(ownApp.path()).mkpath(QStringLiteral("zh-Hans.lproj"));
+            QFile file(ownApp.filePath(QStringLiteral("zh-Hans.lproj/Localizable.strings")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(strings.toUtf8());
+        }
+        DeviceProfile profile = DeviceProfile::phone();
+        profile.preferredLanguages = {QStringLiteral("zh-Hans-CN"), QStringLiteral("en")};
+        DeviceProfile::setCurrent(profile);
+        const QString appDir = ApplicationFolders::appDir();
+        ApplicationFolders::setAppDir(ownApp.path());
+        auto reader = QrReaderViewController::create();
+        auto *cancel = reader->view()->findChild<QQuickItem *>(QStringLiteral("qrReaderCancel"));
+        ApplicationFolders::setAppDir(appDir);
+        DeviceProfile::setCurrent(DeviceProfile::phone());
+        QVERIFY(cancel && !cancel->childItems().isEmpty());
+        QCOMPARE(cancel->childItems().first()->property("text").toString(), title);
     }
 
     void torchLabelTurnsGreenWhileOn() {
