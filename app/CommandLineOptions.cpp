@@ -1,5 +1,7 @@
 #include "app/CommandLineOptions.h"
 
+#include "platform/CameraSource.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -23,6 +25,11 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("PORT")},
         {QStringLiteral("debug-menu"),
          QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
+        {QStringLiteral("camera"),
+         QStringLiteral(
+             "Pictures shown as the camera's frames, one every 0.5 s, cycling: a PNG or JPEG file, "
+             "or every picture in a folder in name order."),
+         QStringLiteral("FILE|DIR")},
     };
 }
 
@@ -58,6 +65,9 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     options.screenshotFile = parser.value(QStringLiteral("screenshot"));
     options.logFile = parser.value(QStringLiteral("log"));
     options.debugMenu = parser.isSet(QStringLiteral("debug-menu"));
+    options.cameraPictures = parser.value(QStringLiteral("camera"));
+    if (parser.isSet(QStringLiteral("camera")))
+        CameraSource::readPictures(options.cameraPictures, error);
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.").arg(options.device);
     if (parser.isSet(QStringLiteral("quit-after"))) {

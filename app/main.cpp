@@ -7,6 +7,7 @@
 #include "core/WebView.h"
 #include "platform/ApplicationFolders.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/CameraSource.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
 
@@ -75,6 +76,10 @@ int main(int argc, char **argv) {
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
+    // Checked while parsing; only a picture removed since then can fail here.
+    if (!options.cameraPictures.isEmpty() &&
+        !CameraSource::shared().usePictures(options.cameraPictures, &error))
+        Log::write(error);
     const DeviceProfile profile = *DeviceProfile::named(options.device);
     DeviceProfile::setCurrent(profile);
 

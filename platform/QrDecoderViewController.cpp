@@ -1,20 +1,24 @@
 #include "platform/QrDecoderViewController.h"
 
+#include "platform/CameraImageProvider.h"
+#include "platform/CameraSource.h"
+#include "platform/FrameReader.h"
 #include "platform/NavigationController.h"
 #include "platform/QrCodeReader.h"
 #include "platform/QuickEngine.h"
 
-#include <QCamera>
-#include <QMediaDevices>
+#include <QDir>
 #include <QQuickItem>
-#include <QVideoFrame>
-#include <QVideoSink>
-
-#include <QDebug>
+#include <QStandardPaths>
 
 namespace {
-// Reading a frame takes a few milliseconds; a few frames a second are plenty for a held-up code.
-constexpr qint64 frameReadIntervalMs = 200;
+
+// The user's pictures folder, or the home folder when there is none.
+QString pictureFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
 } // namespace
 
 std::shared_ptr<QrDecoderViewController> QrDecoderViewController::create(Completion completion) {
@@ -22,7 +26,9 @@ std::shared_ptr<QrDecoderViewController> QrDecoderViewController::create(Complet
 }
 
 QrDecoderViewController::QrDecoderViewController(Completion completion)
-    : completion_(std::move(completion)), hasCamera_(!QMediaDevices::videoInputs().isEmpty()) {
+    : completion_(std::move(completion)), hasCamera_(CameraSource::shared().isAvailable()),
+      reader_(new FrameReader(CodeReader::Kinds::Qr, this)) {
+    connect(reader_, &FrameReader::codeRead, this, &QrDecoderViewController::codeRead);
     navigationItem().leftAction = [this] { cancel(); };
     navigationItem().rightAction = [this] { pickPicture(); };
 }
@@ -34,7 +40,8 @@ QrDecoderViewController::~QrDecoderViewController() {
 QQuickItem *QrDecoderViewController::createView() {
     auto *root = new QQuickItem;
     screen_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/QrDecoderView.qml")), root,
-                                  {{QStringLiteral("hasCamera"), hasCamera_}});
+                                  {{QStringLiteral("hasCamera"), hasCamera_},
+                                   {QStringLiteral("pictureFolder"), QUrl::fromLocalFile(pictureFolder())}});
     if (screen_) {
         screen_->setParent(root);
         QuickEngine::fillParent(screen_);
@@ -44,51 +51,33 @@ QQuickItem *QrDecoderViewController::createView() {
 }
 
 void QrDecoderViewController::viewDidLoad() {
-    if (hasCamera_)
-        startCamera();
-}
-
-void QrDecoderViewController::startCamera() {
-    QObject *output = screen_ ? screen_->property("cameraOutput").value<QObject *>() : nullptr;
-    auto *sink = output ? output->property("videoSink").value<QVideoSink *>() : nullptr;
-    if (!sink)
+    if (!hasCamera_)
         return;
-    camera_ = new QCamera(QMediaDevices::defaultVideoInput(), this);
-    connect(camera_, &QCamera::errorOccurred, this, [](QCamera::Error, const QString &text) {
-        qWarning().noquote() << "The camera failed:" << text;
-    });
-    captureSession_.setCamera(camera_);
-    captureSession_.setVideoOutput(output);
-    connect(sink, &QVideoSink::videoFrameChanged, this, &QrDecoderViewController::cameraFrameArrived);
-    lastFrameRead_.start();
-    camera_->start();
+    connect(&CameraSource::shared(), &CameraSource::frameChanged, this, &QrDecoderViewController::showFrame);
+    CameraSource::shared().setUsingFrontCamera(false);
+    reader_->setActive(true);
 }
 
 void QrDecoderViewController::stopCamera() {
-    if (camera_)
-        camera_->stop();
+    reader_->setActive(false);
 }
 
 bool QrDecoderViewController::isCameraActive() const {
-    return camera_ && camera_->isActive();
+    return reader_->isActive();
 }
 
-void QrDecoderViewController::cameraFrameArrived(const QVideoFrame &frame) {
-    if (finished_ || lastFrameRead_.elapsed() < frameReadIntervalMs)
-        return;
-    lastFrameRead_.restart();
-    readCameraFrame(frame.toImage());
+void QrDecoderViewController::showFrame() {
+    if (screen_ && reader_->isActive())
+        screen_->setProperty("picture",
+                             CameraImageProvider::pictureSource(CameraSource::shared().frameNumber()));
 }
 
-void QrDecoderViewController::readCameraFrame(const QImage &frame) {
+void QrDecoderViewController::codeRead(const QString &text) {
     if (finished_)
-        return;
-    const std::optional<QString> text = QrCodeReader::read(frame);
-    if (!text)
         return;
     finished_ = true;
     stopCamera();
-    close(false, [completion = completion_, text = *text] {
+    close(false, [completion = completion_, text] {
         if (completion)
             completion(!text.isEmpty(), text);
     });

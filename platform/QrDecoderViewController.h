@@ -2,9 +2,6 @@
 
 #include "platform/ViewController.h"
 
-#include <QElapsedTimer>
-#include <QImage>
-#include <QMediaCaptureSession>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -12,14 +9,13 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-class QCamera;
-class QVideoFrame;
+class FrameReader;
 
-// The QR scanner screen: shows the camera picture (when the machine has a camera) and reads QR
-// codes from its frames, or from a picture file picked with the right bar button. The left bar
-// button closes it without an answer. It closes itself without animation once it has read.
+// The QR scanner screen: shows the shared camera's picture (when there is a camera) and reads QR
+// codes from its frames on a worker thread, or from a picture file picked with the right bar
+// button. The left bar button closes it without an answer. It closes itself without animation
+// once it has read.
 class QrDecoderViewController : public ViewController {
     Q_OBJECT
 public:
@@ -32,9 +28,6 @@ public:
     bool hasCamera() const { return hasCamera_; }
     bool isCameraActive() const;
 
-    // A frame as the camera delivers it: a frame with a QR code ends the scan (camera stopped,
-    // screen closed, then the completion); a frame without one is passed over.
-    void readCameraFrame(const QImage &frame);
     // A picture picked from the album: the completion gets its code (or failure), then the screen
     // closes.
     void readPictureFile(const QString &path);
@@ -53,9 +46,11 @@ private:
     explicit QrDecoderViewController(Completion completion);
     friend class ViewController;
 
-    void startCamera();
     void stopCamera();
-    void cameraFrameArrived(const QVideoFrame &frame);
+    void showFrame();
+    // A code read from a camera frame ends the scan: camera stopped, screen closed, then the
+    // completion.
+    void codeRead(const QString &text);
     // Closes the screen, or the navigation controller it was presented in.
     void close(bool animated, std::function<void()> done = {});
 
@@ -63,7 +58,5 @@ private:
     bool hasCamera_ = false;
     bool finished_ = false;
     QPointer<QQuickItem> screen_;
-    QCamera *camera_ = nullptr;
-    QMediaCaptureSession captureSession_;
-    QElapsedTimer lastFrameRead_;
+    FrameReader *reader_ = nullptr;
 };

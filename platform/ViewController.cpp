@@ -1,5 +1,6 @@
 #include "platform/ViewController.h"
 
+#include "platform/DeviceProfile.h"
 #include "platform/NavigationController.h"
 #include "platform/QuickEngine.h"
 #include "platform/SlideAnimation.h"
@@ -40,6 +41,12 @@ QQuickItem *presentationLayer(QQuickItem *item) {
     return item;
 }
 
+void centreAsSheet(QQuickItem *sheet, QQuickItem *layer) {
+    const QSizeF size = ViewController::formSheetSize.boundedTo(layer->size());
+    sheet->setSize(size);
+    sheet->setPosition(QPointF((layer->width() - size.width()) / 2, (layer->height() - size.height()) / 2));
+}
+
 } // namespace
 
 void ViewController::presentViewController(ViewControllerPtr controller, bool animated,
@@ -52,9 +59,16 @@ void ViewController::presentViewController(ViewControllerPtr controller, bool an
     QQuickItem *shown = controller->view();
     shown->setParentItem(layer);
     shown->setZ(1000);
-    QuickEngine::fillParent(shown);
-    shown->setY(animated ? layer->height() : 0);
-    SlideAnimation::run(shown, "y", 0, animated, std::move(done));
+    controller->viewWillAppear();
+    if (controller->presentationStyle_ == ModalPresentationStyle::FormSheet &&
+        DeviceProfile::current().idiom == DeviceProfile::Idiom::Pad) {
+        centreAsSheet(shown, layer);
+    } else {
+        QuickEngine::fillParent(shown);
+    }
+    const qreal restingY = shown->y();
+    shown->setY(animated ? layer->height() : restingY);
+    SlideAnimation::run(shown, "y", restingY, animated, std::move(done));
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> done) {
@@ -71,9 +85,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 
 void ViewController::finishDismiss(std::function<void()> done) {
     if (presented_) {
-        presented_->view()->setParentItem(nullptr);
-        presented_->presenting_ = nullptr;
-        presented_.reset();
+        const ViewControllerPtr closed = std::move(presented_);
+        closed->view()->setParentItem(nullptr);
+        closed->presenting_ = nullptr;
+        closed->viewDidDisappear();
     }
     if (done)
         done();

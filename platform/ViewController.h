@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,11 @@ struct NavigationItem {
 class ViewController : public QObject {
     Q_OBJECT
 public:
+    // How a presented screen is laid out: over the whole screen, or as a form sheet (the whole
+    // screen on a phone, a centred sheet on a tablet).
+    enum class ModalPresentationStyle { FullScreen, FormSheet };
+    static constexpr QSizeF formSheetSize{540, 620};
+
     // Controllers are shared: the owner and a navigation stack both hold them, and the object is
     // deleted through the event loop so that it may safely end inside one of its own handlers.
     template <typename T, typename... Args> static std::shared_ptr<T> create(Args &&...args) {
@@ -45,6 +51,8 @@ public:
 
     ViewController *presentedViewController() const { return presented_.get(); }
     ViewController *presentingViewController() const { return presenting_; }
+    ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
     void presentViewController(ViewControllerPtr controller, bool animated, std::function<void()> done = {});
     // Closes what this controller presents; or, when it presents nothing, closes this controller
     // when it was presented; otherwise does nothing.
@@ -54,6 +62,9 @@ protected:
     ViewController() = default;
     virtual QQuickItem *createView();
     virtual void viewDidLoad() {}
+    // A presented screen is told when its presentation starts and when its dismissal has ended.
+    virtual void viewWillAppear() {}
+    virtual void viewDidDisappear() {}
 
 private:
     void finishDismiss(std::function<void()> done);
@@ -63,4 +74,5 @@ private:
     QPointer<QObject> navigationController_;
     ViewControllerPtr presented_;
     QPointer<ViewController> presenting_;
+    ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;
 };

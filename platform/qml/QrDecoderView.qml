@@ -6,18 +6,19 @@ import QtQuick.Dialogs
 Rectangle {
     id: screen
     property bool hasCamera: false
-    readonly property var cameraOutput: cameraLoader.item
+    property string picture: ""
+    property url pictureFolder
     signal pictureChosen(url file)
 
     function openPictureDialog() { pictureDialog.open() }
 
     color: "black"
 
-    Loader {
-        id: cameraLoader
+    Image {
         anchors.fill: parent
-        active: screen.hasCamera
-        source: "QrCameraOutput.qml"
+        fillMode: Image.PreserveAspectCrop
+        cache: false
+        source: screen.picture
     }
 
     Rectangle {
@@ -43,9 +44,15 @@ Rectangle {
                                : "没有可用的摄像头，请点击“相册”选择二维码图片"
     }
 
+    // Drawn by Qt Quick inside the simulated screen. The screen is made before it is put in the
+    // window, so the window is named here: a dialog without one shows nothing.
     FileDialog {
         id: pictureDialog
+        objectName: "pictureDialog"
         title: "相册"
+        options: FileDialog.DontUseNativeDialog
+        parentWindow: screen.Window.window
+        currentFolder: screen.pictureFolder
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
         onAccepted: screen.pictureChosen(selectedFile)
     }

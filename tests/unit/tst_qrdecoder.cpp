@@ -1,13 +1,16 @@
 // The QR scanner screen and its reader: what the completion gets, and when the screen closes.
 #include "../support/TestApplication.h"
+#include "platform/CameraSource.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
 #include "platform/QrCodeReader.h"
 #include "platform/QrDecoderViewController.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 namespace {
@@ -17,6 +20,16 @@ struct Answer {
     QString text;
     bool screenStillShown = false;
 };
+
+// A visible part of the file dialog drawn by Qt Quick (not left to a desktop dialog service).
+bool showsQuickFileDialog(QQuickItem *item) {
+    if (!item->isVisible())
+        return false;
+    if (QByteArray(item->metaObject()->className()).contains("FolderBreadcrumbBar"))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), showsQuickFileDialog);
+}
 
 QImage blankPicture() {
     QImage picture(240, 240, QImage::Format_RGB32);
@@ -85,18 +98,22 @@ private slots:
     }
 
     void cameraReadClosesBeforeTheCompletion() {
+        QTemporaryDir frames;
+        QVERIFY(blankPicture().save(frames.filePath(QStringLiteral("1.png"))));
+        QVERIFY(QFile::copy(codePicture(QStringLiteral("http://127.0.0.1/x")),
+                            frames.filePath(QStringLiteral("2.png"))));
+        QString error;
+        QVERIFY2(CameraSource::shared().usePictures(frames.path(), &error), qPrintable(error));
         QrDecoderViewController *scanner = presentScanner();
-        scanner->readCameraFrame(blankPicture());
-        QVERIFY(answers_.isEmpty());
-        QVERIFY(presenter_->presentedViewController());
-        const QImage code(codePicture(QStringLiteral("http://127.0.0.1/x")));
-        scanner->readCameraFrame(code);
-        scanner->readCameraFrame(code); // frames after the read are passed over
-        QCOMPARE(answers_.size(), 1);
+        QVERIFY(scanner->isCameraActive());
+        QVERIFY(answers_.isEmpty()); // the first picture holds no code
+        QTRY_COMPARE_WITH_TIMEOUT(answers_.size(), 1, 10000);
         QCOMPARE(answers_[0].success, true);
         QCOMPARE(answers_[0].text, QStringLiteral("http://127.0.0.1/x"));
         QCOMPARE(answers_[0].screenStillShown, false);
         QVERIFY(!presenter_->presentedViewController());
+        QVERIFY(!CameraSource::shared().isActive());
+        CameraSource::shared().useSystemCamera();
     }
 
     void pictureAnswersBeforeClosing_data() {
@@ -122,6 +139,18 @@ private slots:
     void cancelClosesWithoutAnswer() {
         presentScanner()->cancel();
         QTRY_VERIFY(!presenter_->presentedViewController());
+        QVERIFY(answers_.isEmpty());
+    }
+
+    void albumOpensAPictureChooserInsideTheScreen() {
+        QrDecoderViewController *scanner = presentScanner();
+        QVERIFY(!showsQuickFileDialog(screen_->window()->contentItem()));
+        scanner->pickPicture();
+        QTRY_VERIFY(showsQuickFileDialog(screen_->window()->contentItem()));
+        auto *dialog = scanner->view()->findChild<QObject *>(QStringLiteral("pictureDialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!showsQuickFileDialog(screen_->window()->contentItem()));
         QVERIFY(answers_.isEmpty());
     }
 

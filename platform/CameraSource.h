@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCameraDevice>
+#include <QImage>
+#include <QList>
+#include <QMediaCaptureSession>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVideoSink>
+
+#include <memory>
+
+class QCamera;
+class QVideoFrame;
+
+// The one camera of the process, shared by every scanner: the system camera through QtMultimedia
+// (the back camera unless the front one is chosen), or pictures standing in for it, shown one
+// after another every half second, cycling. With pictures the torch is simulated and the front
+// camera shows their mirror images. It runs while at least one user has started it.
+class CameraSource : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pictureIntervalMs = 500;
+    // What a scanner answers when there is neither a camera nor pictures standing in for one.
+    static inline const QString unavailableText = QStringLiteral("No camera is available.");
+
+    static CameraSource &shared();
+
+    // One picture file, or every picture in a folder in name order; none, with the reason, when the
+    // path does not exist or holds no readable picture. Needs no running application.
+    static QList<QImage> readPictures(const QString &path, QString *error);
+    // Shows the pictures of readPictures(); false with the reason when there are none (the source
+    // is left as it was).
+    bool usePictures(const QString &path, QString *error);
+    void useSystemCamera();
+    bool usesPictures() const { return !pictures_.isEmpty(); }
+
+    bool isAvailable() const;
+    bool hasFrontCamera() const;
+    bool isUsingFrontCamera() const { return usingFront_; }
+    void setUsingFrontCamera(bool front);
+    bool hasTorch() const;
+    bool isTorchOn() const { return torchOn_; }
+    void setTorchOn(bool on);
+
+    void start();
+    void stop();
+    bool isActive() const { return users_ > 0; }
+
+    // The latest picture and how many have been shown since the process started.
+    QImage currentFrame() const { return frame_; }
+    quint64 frameNumber() const { return frameNumber_; }
+
+signals:
+    void frameChanged(const QImage &frame);
+    void torchChanged(bool on);
+
+private:
+    CameraSource();
+
+    void startDevice();
+    void stopDevice();
+    void showPicture();
+    void deviceFrameArrived(const QVideoFrame &frame);
+    void setFrame(const QImage &frame);
+    QCameraDevice chosenDevice() const;
+
+    QList<QImage> pictures_;
+    qsizetype pictureIndex_ = 0;
+    QTimer pictureTimer_;
+    // Made when the system camera first starts, so that pictures never wake the media backend.
+    std::unique_ptr<QMediaCaptureSession> captureSession_;
+    std::unique_ptr<QVideoSink> videoSink_;
+    QCamera *camera_ = nullptr;
+    int users_ = 0;
+    bool usingFront_ = false;
+    bool torchOn_ = false;
+    QImage frame_;
+    quint64 frameNumber_ = 0;
+};

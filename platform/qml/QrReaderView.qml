@@ -1,0 +1,95 @@
+import QtQuick
+
+// The QR reader's screen: the camera picture above the cancel button, a white dashed square to
+// hold the code in, and the camera switch at the top right when there is a front camera.
+Rectangle {
+    id: screen
+    property string cancelTitle: "取消"
+    property bool hasFrontCamera: false
+    property string picture: ""
+    signal cancelTapped()
+    signal switchTapped()
+
+    color: "black"
+
+    Item {
+        id: pictureArea
+        objectName: "qrReaderPicture"
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: cancelButton.top }
+        clip: true
+
+        Image {
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectCrop
+            cache: false
+            source: screen.picture
+        }
+
+        Canvas {
+            id: square
+            objectName: "qrReaderSquare"
+            readonly property real side: Math.max(0, Math.min(pictureArea.width, pictureArea.height) - 100)
+            width: side
+            height: side
+            x: (pictureArea.width - side) / 2
+            y: (pictureArea.height - side) / 2 + 15
+            onPaint: {
+                var ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = "white"
+                ctx.lineWidth = 3
+                // Dash lengths count in line widths: 7 points of line, 7 of gap.
+                ctx.setLineDash([7 / 3, 7 / 3])
+                ctx.beginPath()
+                ctx.roundedRect(1.5, 1.5, width - 3, height - 3, 5, 5)
+                ctx.stroke()
+            }
+            onWidthChanged: requestPaint()
+        }
+    }
+
+    Rectangle {
+        id: cancelButton
+        objectName: "qrReaderCancel"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 20; rightMargin: 20 }
+        height: 40
+        color: "transparent"
+        Text {
+            anchors.centerIn: parent
+            text: screen.cancelTitle
+            font.pixelSize: 17
+            color: cancelArea.pressed ? "gray" : "white"
+        }
+        MouseArea { id: cancelArea; anchors.fill: parent; onClicked: screen.cancelTapped() }
+    }
+
+    Item {
+        objectName: "qrReaderSwitch"
+        visible: screen.hasFrontCamera
+        anchors { top: parent.top; right: parent.right }
+        width: 70
+        height: 50
+        Canvas {
+            anchors.centerIn: parent
+            width: 34
+            height: 26
+            onPaint: {
+                var ctx = getContext("2d")
+                ctx.reset()
+                ctx.strokeStyle = switchArea.pressed ? "gray" : "white"
+                ctx.lineWidth = 2
+                ctx.beginPath()
+                ctx.roundedRect(1, 5, 32, 20, 4, 4)
+                ctx.moveTo(11, 5); ctx.lineTo(13, 1); ctx.lineTo(21, 1); ctx.lineTo(23, 5)
+                ctx.stroke()
+                ctx.beginPath()
+                ctx.arc(17, 15, 6, 0.3, Math.PI * 1.2)
+                ctx.stroke()
+                ctx.beginPath()
+                ctx.arc(17, 15, 6, Math.PI * 1.3, Math.PI * 2.2)
+                ctx.stroke()
+            }
+        }
+        MouseArea { id: switchArea; anchors.fill: parent; onClicked: screen.switchTapped() }
+    }
+}
