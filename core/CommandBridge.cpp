@@ -1,6 +1,7 @@
 #include "core/CommandBridge.h"
 
 #include "core/CommandBatch.h"
+#include "core/CommandTrace.h"
 #include "core/ContainerPlugin.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
@@ -53,6 +54,8 @@ void CommandBridge::runQueue() {
 }
 
 void CommandBridge::execute(const PluginCommand &command) {
+    if (CommandTrace *trace = CommandTrace::active())
+        trace->called(this, webView_ ? webView_->url().toString() : QString(), command);
     ContainerPlugin *plugin = lookup_(command.service);
     if (!plugin)
         return;
@@ -68,6 +71,8 @@ void CommandBridge::execute(const PluginCommand &command) {
 void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {
     if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
         return;
+    if (CommandTrace *trace = CommandTrace::active())
+        trace->answered(this, callbackId, result);
     pendingResults_ << QLatin1Char('[') + JsonText::quote(callbackId) + QLatin1Char(',') +
                            QString::number(int(result.status())) + QLatin1Char(',') +
                            result.encodedMessage() + QLatin1Char(',') +

@@ -16,3 +16,9 @@ std::shared_ptr<ContainerPlugin> PluginRegistry::create(const QString &className
     const auto it = factories_.constFind(className);
     return it == factories_.constEnd() ? nullptr : (*it)();
 }
+
+QStringList PluginRegistry::classNames() const {
+    QStringList names = factories_.keys();
+    names.sort();
+    return names;
+}

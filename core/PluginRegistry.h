@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ public:
 
     bool add(const QString &className, Factory factory);
     bool contains(const QString &className) const { return factories_.contains(className); }
+    // Every registered class name, sorted.
+    QStringList classNames() const;
     std::shared_ptr<ContainerPlugin> create(const QString &className) const;
 
 private:

@@ -14,7 +14,8 @@ std::unique_ptr<WebView> &spare() {
 
 std::unique_ptr<WebView> makeStartedView() {
     auto view = std::make_unique<WebEngineWebView>();
-    view->load(QUrl(QStringLiteral("about:blank")));
+    // The inspector lists the spare among the pages: its title says what it is.
+    view->loadHtml(QStringLiteral("<title>lumo-debug: spare web view for the next page</title>"), QUrl());
     return view;
 }
 
