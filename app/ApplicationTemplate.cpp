@@ -47,9 +47,10 @@ const QString startPage = QStringLiteral(R"(<!DOCTYPE html>
 <script>
   function ask() {
     const answer = document.getElementById('answer');
+    const show = text => { answer.textContent = text; console.log(text); };
     lumo.exec('Page', 'getCurrentUri', [],
-              location => { answer.textContent = 'Page.getCurrentUri: ' + location; },
-              error => { answer.textContent = 'Error: ' + error; });
+              location => show('Page.getCurrentUri: ' + location),
+              error => show('Page.getCurrentUri failed: ' + error));
   }
   document.getElementById('ask').addEventListener('click', ask);
   ask();

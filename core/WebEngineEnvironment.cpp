@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
