@@ -99,9 +99,9 @@ QString writableFileError(const QString &option, const QString &path) {
     const QFileInfo file(path);
     if (file.isDir())
         return QStringLiteral("--%1: %2 is a folder, not a file.").arg(option, path);
-    if (file.exists()
-            ? !file.isWritable()
-            : !QFileInfo(file.absolutePath()).isDir() || !QFileInfo(file.absolutePath()).isWritable())
+    const QFileInfo folder(file.absolutePath());
+    const bool writable = file.exists() ? file.isWritable() : folder.isDir() && folder.isWritable();
+    if (!writable)
         return QStringLiteral("--%1: %2 cannot be written.").arg(option, path);
     return QString();
 }

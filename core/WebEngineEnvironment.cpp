@@ -30,8 +30,8 @@ bool isStartupNoise(const QMessageLogContext &context, const QString &message) {
     static const QStringList noise{QStringLiteral("No suitable graphics backend found"),
                                    QStringLiteral("Sandboxing disabled by user.")};
     const QLatin1String category(context.category ? context.category : "");
-    return category.startsWith(QLatin1String("qt.webenginecontext")) ||
-           category.startsWith(QLatin1String("qt.qml")) || noise.contains(message.trimmed());
+    return category.startsWith(QLatin1String("qt.webenginecontext")) || noise.contains(message.trimmed()) ||
+           message.contains(QLatin1String("You should not use it as a QML type."));
 }
 
 QtMessageHandler &toolkitHandler() {
