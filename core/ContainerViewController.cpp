@@ -137,8 +137,8 @@ void ContainerViewController::showRefusedLocation(const QUrl &url) {
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
             "<meta name=\"viewport\" content=\"width=device-width\"><title>Location refused</title>"
             "<style>body{font-family:sans-serif;margin:24px;line-height:1.4}"
-            "code{background:#eee;padding:2px 4px;word-break:break-all}</style></head><body>"
-            "<h2>Location refused</h2><p>The access list refused <code>%1</code>.</p>"
+            "code{background:#eee;padding:2px 4px}.location{word-break:break-all}</style></head><body>"
+            "<h2>Location refused</h2><p>The access list refused <code class=\"location\">%1</code>.</p>"
             "<p>To allow it, add <code>%2</code> to the application's <code>container.xml</code>."
             "</p></body></html>")
             .arg(url.toString().toHtmlEscaped(), element.toHtmlEscaped()),
