@@ -5,6 +5,7 @@
 #include "core/CommandTrace.h"
 #include "core/LumoViewController.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -47,6 +48,27 @@ double round(PageHarness &harness, LumoViewController *page, bool bare = false) 
     return harness.run(page, QStringLiteral("window.roundResult")).toDouble();
 }
 
+// The trace's own work per command (the call and its answer written), timed in C++ without a page.
+double hookMicros(const QString &tracePath) {
+    constexpr int commands = 20000;
+    CommandTrace::start(tracePath);
+    const PluginCommand command{
+        QString(), QStringLiteral("Test"), QStringLiteral("echo"), {QStringLiteral("hello")}};
+    const PluginResult result = PluginResult::withStatus(PluginResult::OK, QStringLiteral("hello"));
+    const QString page = QStringLiteral("file:///app/www/index.html");
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < commands; ++i) {
+        PluginCommand numbered = command;
+        numbered.callbackId = QStringLiteral("Test%1").arg(i);
+        CommandTrace::active()->called(&timer, page, numbered);
+        CommandTrace::active()->answered(&timer, numbered.callbackId, result);
+    }
+    const double micros = timer.nsecsElapsed() / 1000.0 / commands;
+    CommandTrace::stop();
+    return micros;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -67,12 +89,16 @@ int main(int argc, char **argv) {
         CommandTrace::stop();
     }
     const double bare = round(harness, page, true);
+    const double hook = hookMicros(tracePath);
     std::printf("bridge round trip, trace off (median of %d rounds of %d, ms): %.4f\n", rounds, callsPerRound,
                 median(off));
     std::printf("bridge round trip, trace on  (median of %d rounds of %d, ms): %.4f\n", rounds, callsPerRound,
                 median(on));
     std::printf("ratio on / off: %.3f (budget 1.10)\n", median(on) / median(off));
     std::printf("bare web channel round trip (ms): %.4f; ratio off / bare: %.3f\n", bare, median(off) / bare);
+    std::printf(
+        "trace work per command, C++ alone (mean of 20000, us): %.2f = %.1f %% of the off round trip\n", hook,
+        hook / 10 / median(off));
     std::printf("trace file of the last round: %lld bytes for %d commands\n", QFileInfo(tracePath).size(),
                 callsPerRound);
     return 0;
