@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int callsPerRound = 2000;
-constexpr int rounds = 7;
+constexpr int callsPerRound = 500;
+constexpr int rounds = 21;
 
 const QString benchScript = QStringLiteral(R"(
   window.roundResult = null;
@@ -55,6 +55,7 @@ double hookMicros(const QString &tracePath) {
     const PluginCommand command{
         QString(), QStringLiteral("Test"), QStringLiteral("echo"), {QStringLiteral("hello")}};
     const PluginResult result = PluginResult::withStatus(PluginResult::OK, QStringLiteral("hello"));
+    const QString message = result.encodedMessage();
     const QString page = QStringLiteral("file:///app/www/index.html");
     QElapsedTimer timer;
     timer.start();
@@ -62,7 +63,7 @@ double hookMicros(const QString &tracePath) {
         PluginCommand numbered = command;
         numbered.callbackId = QStringLiteral("Test%1").arg(i);
         CommandTrace::active()->called(&timer, page, numbered);
-        CommandTrace::active()->answered(&timer, numbered.callbackId, result);
+        CommandTrace::active()->answered(&timer, numbered.callbackId, result, message);
     }
     const double micros = timer.nsecsElapsed() / 1000.0 / commands;
     CommandTrace::stop();

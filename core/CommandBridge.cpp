@@ -71,12 +71,13 @@ void CommandBridge::execute(const PluginCommand &command) {
 void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {
     if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
         return;
+    const QString message = result.encodedMessage();
     if (CommandTrace *trace = CommandTrace::active())
-        trace->answered(this, callbackId, result);
+        trace->answered(this, callbackId, result, message);
     pendingResults_ << QLatin1Char('[') + JsonText::quote(callbackId) + QLatin1Char(',') +
-                           QString::number(int(result.status())) + QLatin1Char(',') +
-                           result.encodedMessage() + QLatin1Char(',') +
-                           QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
+                           QString::number(int(result.status())) + QLatin1Char(',') + message +
+                           QLatin1Char(',') + QLatin1Char(result.keepCallback() ? '1' : '0') +
+                           QLatin1Char(']');
     if (!executing_)
         scheduleFlush();
 }

@@ -3,12 +3,33 @@
 #include "core/JsonText.h"
 
 #include <QCoreApplication>
-#include <QVariantMap>
 
 namespace {
 
-qint64 jsonSize(const QVariant &value) {
-    return JsonText::write(value).value_or(QString()).toUtf8().size();
+// The length of the text in UTF-8, without encoding it.
+qint64 utf8Length(QStringView text) {
+    qint64 length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80)
+            length += 1;
+        else if (c < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                 QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            length += 4, ++i;
+        else
+            length += 3;
+    }
+    return length;
+}
+
+qint64 jsonLength(const QVariant &value) {
+    return utf8Length(JsonText::write(value).value_or(QString()));
+}
+
+QLatin1String boolText(bool value) {
+    return value ? QLatin1String("true") : QLatin1String("false");
 }
 
 } // namespace
@@ -21,6 +42,10 @@ bool CommandTrace::start(const QString &path) {
         return false;
     trace->file_.write("[\n");
     trace->file_.flush();
+    trace->process_ = QString::number(QCoreApplication::applicationPid());
+    trace->flush_.setSingleShot(true);
+    trace->flush_.setInterval(0);
+    QObject::connect(&trace->flush_, &QTimer::timeout, [file = &trace->file_] { file->flush(); });
     trace->clock_.start();
     active_ = trace.release();
     return true;
@@ -36,7 +61,7 @@ CommandTrace::~CommandTrace() {
 }
 
 void CommandTrace::called(const void *bridge, const QString &page, const PluginCommand &command) {
-    Call call{page,        command.service, command.action, jsonSize(command.arguments),
+    Call call{page,        command.service, command.action, jsonLength(command.arguments),
               nowMicros(), threadOf(bridge)};
     if (command.callbackId.isEmpty() || command.callbackId == QLatin1String("INVALID"))
         writeInstant(call, QString(), QStringLiteral("no callback"));
@@ -44,43 +69,41 @@ void CommandTrace::called(const void *bridge, const QString &page, const PluginC
         waiting_.insert({bridge, command.callbackId}, call);
 }
 
-void CommandTrace::answered(const void *bridge, const QString &callbackId, const PluginResult &result) {
+void CommandTrace::answered(const void *bridge, const QString &callbackId, const PluginResult &result,
+                            QStringView encodedMessage) {
     const auto it = waiting_.constFind({bridge, callbackId});
     if (it == waiting_.constEnd())
         return;
     const Call call = *it;
     if (!result.keepCallback())
         waiting_.erase(it);
-    QVariantMap event = eventOf(call, "X");
-    event.insert("dur", nowMicros() - call.startMicros);
-    QVariantMap args = event.value("args").toMap();
-    args.insert("callbackId", callbackId);
-    args.insert("status", PluginResult::statusText(result.status()));
-    args.insert("statusCode", int(result.status()));
-    args.insert("keepCallback", result.keepCallback());
-    args.insert("answerBytes", result.encodedMessage().toUtf8().size());
-    event.insert("args", args);
-    writeEvent(event);
+    writeEvent(commandEvent(
+        call, 'X', QStringLiteral(",\"dur\":") + QString::number(nowMicros() - call.startMicros),
+        QStringLiteral(",\"callbackId\":") + JsonText::quote(callbackId) + QStringLiteral(",\"status\":") +
+            JsonText::quote(PluginResult::statusText(result.status())) + QStringLiteral(",\"statusCode\":") +
+            QString::number(int(result.status())) + QStringLiteral(",\"keepCallback\":") +
+            boolText(result.keepCallback()) + QStringLiteral(",\"answerBytes\":") +
+            QString::number(utf8Length(encodedMessage))));
 }
 
-QVariantMap CommandTrace::eventOf(const Call &call, const char *phase) {
-    return {{"name", QString(call.service + u'.' + call.action)},
-            {"cat", "command"},
-            {"ph", phase},
-            {"ts", call.startMicros},
-            {"pid", QCoreApplication::applicationPid()},
-            {"tid", call.thread},
-            {"args", QVariantMap{{"page", call.page}, {"argumentsBytes", call.argumentsSize}}}};
+// One event of a command: its fields after "tid" and its arguments after the page's and the size's.
+QString CommandTrace::commandEvent(const Call &call, char phase, const QString &fields,
+                                   const QString &args) const {
+    return QStringLiteral("{\"name\":") + JsonText::quote(call.service + u'.' + call.action) +
+           QStringLiteral(",\"cat\":\"command\",\"ph\":\"") + QLatin1Char(phase) +
+           QStringLiteral("\",\"ts\":") + QString::number(call.startMicros) + QStringLiteral(",\"pid\":") +
+           process_ + QStringLiteral(",\"tid\":") + QString::number(call.thread) + fields +
+           QStringLiteral(",\"args\":{\"page\":") + JsonText::quote(call.page) +
+           QStringLiteral(",\"argumentsBytes\":") + QString::number(call.argumentsSize) + args +
+           QStringLiteral("}}");
 }
 
 void CommandTrace::writeInstant(const Call &call, const QString &callbackId, const QString &status) {
-    QVariantMap event = eventOf(call, "i");
-    event.insert("s", "t");
-    QVariantMap args = event.value("args").toMap();
-    args.insert("callbackId", callbackId.isEmpty() ? QVariant() : QVariant(callbackId));
-    args.insert("status", status);
-    event.insert("args", args);
-    writeEvent(event);
+    writeEvent(
+        commandEvent(call, 'i', QStringLiteral(",\"s\":\"t\""),
+                     QStringLiteral(",\"callbackId\":") +
+                         (callbackId.isEmpty() ? QStringLiteral("null") : JsonText::quote(callbackId)) +
+                         QStringLiteral(",\"status\":") + JsonText::quote(status)));
 }
 
 int CommandTrace::threadOf(const void *bridge) {
@@ -88,20 +111,22 @@ int CommandTrace::threadOf(const void *bridge) {
         return *it;
     const int thread = int(threads_.size()) + 1;
     threads_.insert(bridge, thread);
-    writeEvent({{"name", "thread_name"},
-                {"ph", "M"},
-                {"pid", QCoreApplication::applicationPid()},
-                {"tid", thread},
-                {"args", QVariantMap{{"name", QStringLiteral("page %1").arg(thread)}}}});
+    writeEvent(
+        QStringLiteral(
+            "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":%1,\"tid\":%2,\"args\":{\"name\":\"page %2\"}}")
+            .arg(process_)
+            .arg(thread));
     return thread;
 }
 
-void CommandTrace::writeEvent(const QVariantMap &event) {
+// Written at once; handed to the system once per event-loop turn, so a burst costs one write.
+void CommandTrace::writeEvent(const QString &event) {
     if (!firstEvent_)
         file_.write(",\n");
     firstEvent_ = false;
-    file_.write(JsonText::write(event).value_or(QString()).toUtf8());
-    file_.flush();
+    file_.write(event.toUtf8());
+    if (!flush_.isActive())
+        flush_.start();
 }
 
 // Commands still waiting have had no answer by the end: they show as instant events.

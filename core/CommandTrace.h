@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QString>
-#include <QVariantMap>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,8 +28,9 @@ public:
 
     // A command of a page (a bridge is one page) is about to run.
     void called(const void *bridge, const QString &page, const PluginCommand &command);
-    // The page's bridge delivers a result to a callback.
-    void answered(const void *bridge, const QString &callbackId, const PluginResult &result);
+    // The page's bridge delivers a result, whose message is encoded as given, to a callback.
+    void answered(const void *bridge, const QString &callbackId, const PluginResult &result,
+                  QStringView encodedMessage);
 
 private:
     struct Call {
@@ -42,9 +43,9 @@ private:
     };
 
     CommandTrace() = default;
-    static QVariantMap eventOf(const Call &call, const char *phase);
+    QString commandEvent(const Call &call, char phase, const QString &fields, const QString &args) const;
     void writeInstant(const Call &call, const QString &callbackId, const QString &status);
-    void writeEvent(const QVariantMap &event);
+    void writeEvent(const QString &event);
     int threadOf(const void *bridge);
     qint64 nowMicros() const { return clock_.nsecsElapsed() / 1000; }
     void close();
@@ -52,6 +53,8 @@ private:
     static inline CommandTrace *active_ = nullptr;
 
     QFile file_;
+    QTimer flush_;
+    QString process_;
     QElapsedTimer clock_;
     QHash<QPair<const void *, QString>, Call> waiting_;
     QHash<const void *, int> threads_;

@@ -52,7 +52,7 @@ private slots:
                                          R"([null,"Test","echo",[1]],["T5","Nowhere","echo",[]]])"));
         QTRY_COMPARE(view->deliveries.size(), 1); // the late answer
         // Written as they happen: the file holds the answered events before the trace ends.
-        QVERIFY(readFile(path).contains("\"T3\""));
+        QTRY_VERIFY(readFile(path).contains("\"T3\""));
         CommandTrace::stop();
 
         QJsonParseError error;
