@@ -28,6 +28,8 @@ qint64 jsonLength(const QVariant &value) {
     return utf8Length(JsonText::write(value).value_or(QString()));
 }
 
+constexpr int flushIntervalMs = 250;
+
 QLatin1String boolText(bool value) {
     return value ? QLatin1String("true") : QLatin1String("false");
 }
@@ -44,7 +46,7 @@ bool CommandTrace::start(const QString &path) {
     trace->file_.flush();
     trace->process_ = QString::number(QCoreApplication::applicationPid());
     trace->flush_.setSingleShot(true);
-    trace->flush_.setInterval(0);
+    trace->flush_.setInterval(flushIntervalMs);
     QObject::connect(&trace->flush_, &QTimer::timeout, [file = &trace->file_] { file->flush(); });
     trace->clock_.start();
     active_ = trace.release();
@@ -119,7 +121,8 @@ int CommandTrace::threadOf(const void *bridge) {
     return thread;
 }
 
-// Written at once; handed to the system once per event-loop turn, so a burst costs one write.
+// Written at once; handed to the system at most every flushIntervalMs, so that a stream of commands
+// does not cost a system call each.
 void CommandTrace::writeEvent(const QString &event) {
     if (!firstEvent_)
         file_.write(",\n");
