@@ -2,15 +2,20 @@
 
 #include "app/DebugLumoCoreViewController.h"
 #include "core/ContainerViewController.h"
+#include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
+#include "core/WebView.h"
 #include "platform/DeviceScreen.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickWindow>
 
 AppDelegate::AppDelegate(const DeviceProfile &profile) : window_(std::make_unique<DeviceScreen>(profile)) {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+    window_->window()->installEventFilter(this);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -25,6 +30,7 @@ void AppDelegate::launchApp() {
     auto page = LumoViewController::create();
     if (!startPageOverride_.isEmpty())
         page->setStartPage(startPageOverride_);
+    startPageFound_ = ContainerViewController::resolveStartPage(page->startPage()).has_value();
     auto record = std::make_shared<PageInfo>();
     record->url = page->startPage();
     record->slideDir = QStringLiteral("left");
@@ -39,6 +45,47 @@ void AppDelegate::launchApp() {
 
 LumoCoreViewController *AppDelegate::pageController() const {
     return qobject_cast<LumoCoreViewController *>(window_->rootViewController());
+}
+
+void AppDelegate::reloadTopPageAfterChange(const QString &file) {
+    Log::print(QStringLiteral("%@ changed: reloading the top page."), {file});
+    LumoCoreViewController *controller = pageController();
+    LumoViewController *top = controller ? controller->getCurrentVC() : nullptr;
+    if (!top || !top->webView())
+        return;
+    // A page showing the not-found text has no document of its own to reload: its start page may exist now.
+    const auto start = ContainerViewController::resolveStartPage(top->startPage());
+    if (start && start->isLocalFile() && !top->webView()->url().isLocalFile())
+        top->loadUrl(*start);
+    else
+        top->webView()->reload();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_->window() || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
+        goBack();
+        return true;
+    }
+    if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+        refreshTopPage();
+        return true;
+    }
+    return false;
+}
+
+// As the page plugin's back without a script; the start page stays.
+void AppDelegate::goBack() {
+    LumoCoreViewController *controller = pageController();
+    if (controller && controller->pageStack().size() > 1)
+        controller->pop(true, std::nullopt);
+}
+
+void AppDelegate::refreshTopPage() {
+    if (LumoCoreViewController *controller = pageController())
+        controller->refreshViewController();
 }
 
 void AppDelegate::applicationStateChanged(Qt::ApplicationState state) {

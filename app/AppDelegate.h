@@ -10,7 +10,8 @@ class LumoCoreViewController;
 struct DeviceProfile;
 
 // Starts the application: the window (the simulated screen), the first page and the page
-// controller; posts the application's lifecycle notifications.
+// controller; posts the application's lifecycle notifications. In the window, Alt+Left goes back
+// (pops the top page) and F5 refreshes the top page.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +25,11 @@ public:
 
     DeviceScreen *window() const { return window_.get(); }
     LumoCoreViewController *pageController() const;
+    // Whether the first page's start page names a location or a file that exists.
+    bool startPageFound() const { return startPageFound_; }
+
+    // A file of the application's www/ changed: the top page loads again.
+    void reloadTopPageAfterChange(const QString &file);
 
     static inline const char *didBecomeActive = "UIApplicationDidBecomeActiveNotification";
     static inline const char *willResignActive = "UIApplicationWillResignActiveNotification";
@@ -31,12 +37,18 @@ public:
     static inline const char *willEnterForeground = "UIApplicationWillEnterForegroundNotification";
     static inline const char *willTerminate = "UIApplicationWillTerminateNotification";
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void goBack();
+    void refreshTopPage();
     void applicationStateChanged(Qt::ApplicationState state);
     void applicationWillTerminate();
 
     std::unique_ptr<DeviceScreen> window_;
     Qt::ApplicationState lastState_ = Qt::ApplicationInactive;
     bool terminated_ = false;
+    bool startPageFound_ = false;
     QString startPageOverride_;
 };

@@ -3,24 +3,42 @@
 #include "platform/CameraSource.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 
 namespace {
 
+const QString program = QStringLiteral("lumo-debug");
+
+const QString synopsis = QStringLiteral(
+    "Usage: lumo-debug [--app DIR] [--home DIR] [--start-page PAGE] [--device phone|tablet] [--headless]\n"
+    "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
+    "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
+    "[--verbose]\n"
+    "       lumo-debug --init DIR\n"
+    "       lumo-debug --help | --version\n");
+
 QList<QCommandLineOption> optionList() {
     return {
-        {QStringLiteral("app"), QStringLiteral("The application folder (www/, container.xml, Info.plist)."),
+        {QStringLiteral("app"),
+         QStringLiteral("The application folder (www/, container.xml, Info.plist); by default the sample "
+                        "application."),
          QStringLiteral("DIR")},
-        {QStringLiteral("home"), QStringLiteral("The application's home directory."), QStringLiteral("DIR")},
-        {QStringLiteral("start-page"), QStringLiteral("Overrides the configuration's start page."),
+        {QStringLiteral("home"), QStringLiteral("The application's home directory; created when missing."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("start-page"),
+         QStringLiteral("Overrides the configuration's start page (a path in www/ or a location)."),
          QStringLiteral("PAGE")},
-        {QStringLiteral("device"), QStringLiteral("The simulated device: phone or tablet."),
+        {QStringLiteral("device"), QStringLiteral("The simulated device: phone (default) or tablet."),
          QStringLiteral("phone|tablet"), QStringLiteral("phone")},
         {QStringLiteral("headless"), QStringLiteral("No window on a display (offscreen rendering).")},
         {QStringLiteral("quit-after"), QStringLiteral("Quits after that many seconds."),
          QStringLiteral("SECONDS")},
         {QStringLiteral("screenshot"), QStringLiteral("Writes a PNG of the screen just before quitting."),
          QStringLiteral("FILE")},
-        {QStringLiteral("log"), QStringLiteral("Writes the log to this file too."), QStringLiteral("FILE")},
+        {QStringLiteral("log"), QStringLiteral("Appends the log to this file too."), QStringLiteral("FILE")},
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
          QStringLiteral("PORT")},
         {QStringLiteral("debug-menu"),
@@ -30,13 +48,97 @@ QList<QCommandLineOption> optionList() {
              "Pictures shown as the camera's frames, one every 0.5 s, cycling: a PNG or JPEG file, "
              "or every picture in a folder in name order."),
          QStringLiteral("FILE|DIR")},
+        {QStringLiteral("watch"),
+         QStringLiteral("Reloads the top page when a file under the application's www/ changes.")},
+        {QStringLiteral("trace"),
+         QStringLiteral("Writes every bridge command to FILE as a trace event (Chrome trace-event JSON)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("verbose"), QStringLiteral("Also shows the toolkit's own start-up messages.")},
+        {QStringLiteral("init"),
+         QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("version"), QStringLiteral("Prints the version and exits.")},
+        {QStringLiteral("help"), QStringLiteral("Prints this text and exits.")},
     };
 }
 
 void configure(QCommandLineParser &parser) {
-    parser.setApplicationDescription(QStringLiteral("Lumo hybrid-application container, debugging edition."));
-    parser.addHelpOption();
     parser.addOptions(optionList());
+}
+
+QString optionTable() {
+    QStringList rows;
+    for (const QCommandLineOption &option : optionList()) {
+        QString syntax = QStringLiteral("--") + option.names().constFirst();
+        if (!option.valueName().isEmpty())
+            syntax += QLatin1Char(' ') + option.valueName();
+        rows << QStringLiteral("  %1 %2").arg(syntax, -24).arg(option.description());
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+QString parseError(const QCommandLineParser &parser) {
+    return parser.errorText() + QStringLiteral(" Run '%1 --help' for the options.").arg(program);
+}
+
+QString positiveNumberError(const QString &text, double *seconds) {
+    bool ok = false;
+    *seconds = text.toDouble(&ok);
+    return ok && *seconds > 0 ? QString()
+                              : QStringLiteral("--quit-after takes a positive number of seconds.");
+}
+
+QString portError(const QString &text, int *port) {
+    bool ok = false;
+    *port = text.toInt(&ok);
+    return ok && *port > 0 && *port <= 65535
+               ? QString()
+               : QStringLiteral("--remote-debugging takes a port number from 1 to 65535.");
+}
+
+// The nearest folder that exists at or above the path.
+QFileInfo existingAncestor(const QString &path) {
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    while (!info.exists() && !info.isRoot())
+        info = QFileInfo(info.absolutePath());
+    return info;
+}
+
+QString writableFileError(const QString &option, const QString &path) {
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("--%1: %2 is a folder, not a file.").arg(option, path);
+    const QFileInfo folder(file.absolutePath());
+    const bool writable = file.exists() ? file.isWritable() : folder.isDir() && folder.isWritable();
+    if (!writable)
+        return QStringLiteral("--%1: %2 cannot be written.").arg(option, path);
+    return QString();
+}
+
+QString homeError(const QString &path) {
+    const QFileInfo home(path);
+    if (home.exists() && !home.isDir())
+        return QStringLiteral("--home: %1 is a file, not a folder.").arg(path);
+    const QFileInfo ancestor = existingAncestor(path);
+    if (!ancestor.isDir() || !ancestor.isWritable())
+        return QStringLiteral("--home: %1 cannot be created (%2 is not a writable folder).")
+            .arg(path, ancestor.filePath());
+    return QString();
+}
+
+QString appError(const QString &path) {
+    if (!QFileInfo(path).isDir())
+        return QStringLiteral("--app: the application folder %1 does not exist.").arg(path);
+    if (!QFileInfo(QDir(path).filePath(QStringLiteral("www"))).isDir())
+        return QStringLiteral("--app: the application folder %1 has no www/ folder.").arg(path);
+    return QString();
+}
+
+QString portInUseError(int port) {
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+        return QString();
+    return QStringLiteral("--remote-debugging: port %1 on 127.0.0.1 is already in use.").arg(port);
 }
 
 } // namespace
@@ -46,21 +148,31 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     configure(parser);
     CommandLineOptions options;
     if (!parser.parse(arguments)) {
-        *error = parser.errorText();
-        return options;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        *error = usage();
+        *error = parseError(parser);
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        *error = QStringLiteral("Unexpected argument: %1. Run '%2 --help' for the options.")
+                     .arg(parser.positionalArguments().constFirst(), program);
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        options.mode = Mode::Help;
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        options.mode = Mode::Version;
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("init"))) {
+        options.mode = Mode::Init;
+        options.initDir = parser.value(QStringLiteral("init"));
         return options;
     }
     options.appDir = parser.value(QStringLiteral("app"));
     options.homeDir = parser.value(QStringLiteral("home"));
     options.startPage = parser.value(QStringLiteral("start-page"));
-    options.device = parser.value(QStringLiteral("device"));
+    options.device = parser.value(QStringLiteral("device")).toLower();
     options.headless = parser.isSet(QStringLiteral("headless"));
     options.screenshotFile = parser.value(QStringLiteral("screenshot"));
     options.logFile = parser.value(QStringLiteral("log"));
@@ -68,25 +180,47 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     options.cameraPictures = parser.value(QStringLiteral("camera"));
     if (parser.isSet(QStringLiteral("camera")))
         CameraSource::readPictures(options.cameraPictures, error);
+    options.watch = parser.isSet(QStringLiteral("watch"));
+    options.traceFile = parser.value(QStringLiteral("trace"));
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
-        *error = QStringLiteral("--device takes phone or tablet, not '%1'.").arg(options.device);
-    if (parser.isSet(QStringLiteral("quit-after"))) {
-        bool ok = false;
-        options.quitAfterSeconds = parser.value(QStringLiteral("quit-after")).toDouble(&ok);
-        if (!ok || options.quitAfterSeconds <= 0)
-            *error = QStringLiteral("--quit-after takes a positive number of seconds.");
-    }
-    if (parser.isSet(QStringLiteral("remote-debugging"))) {
-        bool ok = false;
-        options.remoteDebuggingPort = parser.value(QStringLiteral("remote-debugging")).toInt(&ok);
-        if (!ok || options.remoteDebuggingPort <= 0 || options.remoteDebuggingPort > 65535)
-            *error = QStringLiteral("--remote-debugging takes a port number from 1 to 65535.");
-    }
+        *error = QStringLiteral("--device takes phone or tablet, not '%1'.")
+                     .arg(parser.value(QStringLiteral("device")));
+    if (parser.isSet(QStringLiteral("quit-after")))
+        if (const QString e =
+                positiveNumberError(parser.value(QStringLiteral("quit-after")), &options.quitAfterSeconds);
+            !e.isEmpty())
+            *error = e;
+    if (parser.isSet(QStringLiteral("remote-debugging")))
+        if (const QString e =
+                portError(parser.value(QStringLiteral("remote-debugging")), &options.remoteDebuggingPort);
+            !e.isEmpty())
+            *error = e;
     return options;
 }
 
+QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) const {
+    const QStringList errors{
+        appError(effectiveAppDir),
+        homeDir.isEmpty() ? QString() : homeError(homeDir),
+        logFile.isEmpty() ? QString() : writableFileError(QStringLiteral("log"), logFile),
+        screenshotFile.isEmpty() ? QString()
+                                 : writableFileError(QStringLiteral("screenshot"), screenshotFile),
+        traceFile.isEmpty() ? QString() : writableFileError(QStringLiteral("trace"), traceFile),
+        remoteDebuggingPort > 0 ? portInUseError(remoteDebuggingPort) : QString(),
+    };
+    for (const QString &error : errors)
+        if (!error.isEmpty())
+            return error;
+    return QString();
+}
+
 QString CommandLineOptions::usage() {
-    QCommandLineParser parser;
-    configure(parser);
-    return parser.helpText();
+    return synopsis +
+           QStringLiteral("\nLumo hybrid-application container, debugging edition.\n\nOptions:\n") +
+           optionTable() + QLatin1Char('\n');
+}
+
+QString CommandLineOptions::version() {
+    return QStringLiteral("%1 %2").arg(program, QStringLiteral(LUMO_VERSION));
 }

@@ -5,10 +5,12 @@
 
 #include <optional>
 
-// lumo-debug [--app DIR] [--home DIR] [--start-page PAGE] [--device phone|tablet] [--headless]
-//            [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]
-//            [--debug-menu] [--camera FILE|DIR]
+// lumo-debug's command line (see usage()). Parsing checks the text only; checkEnvironment() then
+// checks the folders, files and port it names, before anything is created.
 struct CommandLineOptions {
+    enum class Mode { Run, Help, Version, Init };
+
+    Mode mode = Mode::Run;
     QString appDir;
     QString homeDir;
     QString startPage;
@@ -21,8 +23,15 @@ struct CommandLineOptions {
     bool debugMenu = false;
     // Pictures standing in for the camera: one picture file or a folder of them.
     QString cameraPictures;
+    bool watch = false;
+    QString traceFile;
+    bool verbose = false;
+    QString initDir;
 
     // Reads the arguments (the program name first); on bad input, sets the error text.
     static CommandLineOptions parse(const QStringList &arguments, QString *error);
+    // The first usage error in what the options name (the application folder given or not), or "".
+    QString checkEnvironment(const QString &effectiveAppDir) const;
     static QString usage();
+    static QString version();
 };

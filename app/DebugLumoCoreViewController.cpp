@@ -8,6 +8,7 @@
 #include "platform/QrDecoderViewController.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QQuickItem>
 
@@ -17,14 +18,19 @@ const QRectF debugButtonFrame(100, 100, 40, 40);
 // Above the pages and the navigation bar, so the button floats over pages pushed later too.
 constexpr qreal debugButtonZ = 100;
 
+const QString builtInDebugImage = QStringLiteral(":/lumo/platform/qml/images/DebugButton.png");
+
+// The application's Debug.png, or our own image when it has none that reads.
 QImage debugImage() {
     QImageReader reader(
         QDir(ApplicationFolders::appDir()).filePath(DebugLumoCoreViewController::debugImageName));
     const QImage image = reader.read();
-    if (image.isNull())
+    if (!image.isNull())
+        return image;
+    if (QFileInfo::exists(reader.fileName()))
         Log::print(QStringLiteral("Cannot read the debug button image %@: %@"),
                    {reader.fileName(), reader.errorString()});
-    return image;
+    return QImage(builtInDebugImage);
 }
 
 } // namespace

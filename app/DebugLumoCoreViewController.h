@@ -9,7 +9,8 @@
 
 // The debugging edition's page controller: a page controller with a draggable debug button over
 // every page. The button's menu loads the sample start page, refreshes the current page, or scans
-// a QR code whose http location is loaded into the current page.
+// a QR code whose http location is loaded into the current page. Without a Debug.png of the
+// application the button shows an image of our own.
 class DebugLumoCoreViewController : public LumoCoreViewController {
     Q_OBJECT
 public:

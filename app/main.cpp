@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
+#include "app/ApplicationTemplate.h"
 #include "app/CommandLineOptions.h"
 #include "app/DebugLumoCoreViewController.h"
+#include "app/WwwWatcher.h"
+#include "core/CommandTrace.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "core/WebEngineEnvironment.h"
@@ -11,6 +14,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -19,6 +23,10 @@
 #include <cstdio>
 
 namespace {
+
+// Start page not found at the end of a timed run: CI sees a failure.
+constexpr int startPageMissingStatus = 1;
+constexpr int usageErrorStatus = 2;
 
 QStringList rawArguments(int argc, char **argv) {
     QStringList arguments;
@@ -56,22 +64,59 @@ void openDebugMenuWhenLoaded(const AppDelegate &delegate) {
         Qt::SingleShotConnection);
 }
 
+int usageError(const QString &error) {
+    std::fprintf(stderr, "lumo-debug: %s\n", qPrintable(error));
+    return usageErrorStatus;
+}
+
+int printed(const QString &text) {
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    return 0;
+}
+
+int initApplication(const QString &dir) {
+    const QString error = ApplicationTemplate::create(dir);
+    if (!error.isEmpty())
+        return usageError(error);
+    return printed(
+        QStringLiteral("Made the application folder %1; run it with: lumo-debug --app %1").arg(dir));
+}
+
+void startLog(const CommandLineOptions &options, const QString &appDir) {
+    if (!options.logFile.isEmpty() && !Log::setFile(options.logFile))
+        Log::print(QStringLiteral("Could not open the log file %@."), {options.logFile});
+    Log::print(QStringLiteral("--- %@ started %@, application %@ ---"),
+               {CommandLineOptions::version(), QDateTime::currentDateTime().toString(Qt::ISODate),
+                QDir(appDir).absolutePath()});
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QString error;
     const CommandLineOptions options = CommandLineOptions::parse(rawArguments(argc, argv), &error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return error == CommandLineOptions::usage() ? 0 : 2;
+    if (!error.isEmpty())
+        return usageError(error);
+    switch (options.mode) {
+    case CommandLineOptions::Mode::Help:
+        return printed(CommandLineOptions::usage());
+    case CommandLineOptions::Mode::Version:
+        return printed(CommandLineOptions::version());
+    case CommandLineOptions::Mode::Init:
+        return initApplication(options.initDir);
+    case CommandLineOptions::Mode::Run:
+        break;
     }
-    WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort});
+    const QString appDir = options.appDir.isEmpty() ? QStringLiteral(LUMO_SAMPLE_APP_DIR) : options.appDir;
+    error = options.checkEnvironment(appDir);
+    if (!error.isEmpty())
+        return usageError(error);
+
+    WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort, options.verbose});
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
 
-    if (!options.logFile.isEmpty() && !Log::setFile(options.logFile))
-        Log::print(QStringLiteral("Could not open the log file %@."), {options.logFile});
-    const QString appDir = options.appDir.isEmpty() ? QStringLiteral(LUMO_SAMPLE_APP_DIR) : options.appDir;
+    startLog(options, appDir);
     ApplicationFolders::setAppDir(appDir);
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     if (!ApplicationFolders::setHomeDir(homeDir))
@@ -80,6 +125,9 @@ int main(int argc, char **argv) {
     if (!options.cameraPictures.isEmpty() &&
         !CameraSource::shared().usePictures(options.cameraPictures, &error))
         Log::write(error);
+    if (!options.traceFile.isEmpty() && !CommandTrace::start(options.traceFile))
+        return usageError(QStringLiteral("--trace: %1 cannot be written.").arg(options.traceFile));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CommandTrace::stop(); });
     const DeviceProfile profile = *DeviceProfile::named(options.device);
     DeviceProfile::setCurrent(profile);
 
@@ -89,7 +137,16 @@ int main(int argc, char **argv) {
     delegate.didFinishLaunching();
     if (options.debugMenu)
         openDebugMenuWhenLoaded(delegate);
+    std::unique_ptr<WwwWatcher> watcher;
+    if (options.watch) {
+        watcher = std::make_unique<WwwWatcher>(ApplicationFolders::wwwDir());
+        QObject::connect(watcher.get(), &WwwWatcher::changed, &delegate,
+                         &AppDelegate::reloadTopPageAfterChange);
+    }
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());
-    return app.exec();
+    const int status = app.exec();
+    if (status == 0 && options.quitAfterSeconds > 0 && !delegate.startPageFound())
+        return startPageMissingStatus;
+    return status;
 }

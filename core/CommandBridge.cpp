@@ -1,6 +1,7 @@
 #include "core/CommandBridge.h"
 
 #include "core/CommandBatch.h"
+#include "core/CommandTrace.h"
 #include "core/ContainerPlugin.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
@@ -56,6 +57,8 @@ void CommandBridge::runQueue() {
 }
 
 void CommandBridge::execute(const PluginCommand &command) {
+    if (CommandTrace *trace = CommandTrace::active())
+        trace->called(this, webView_ ? webView_->url().toString() : QString(), command);
     ContainerPlugin *plugin = lookup_(command.service);
     if (!plugin) {
         answerUnrouted(command, PluginResult::CLASS_NOT_FOUND,
@@ -83,10 +86,13 @@ void CommandBridge::answerUnrouted(const PluginCommand &command, PluginResult::S
 void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {
     if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
         return;
+    const QString message = result.encodedMessage();
+    if (CommandTrace *trace = CommandTrace::active())
+        trace->answered(this, callbackId, result, message);
     pendingResults_ << QLatin1Char('[') + JsonText::quote(callbackId) + QLatin1Char(',') +
-                           QString::number(int(result.status())) + QLatin1Char(',') +
-                           result.encodedMessage() + QLatin1Char(',') +
-                           QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
+                           QString::number(int(result.status())) + QLatin1Char(',') + message +
+                           QLatin1Char(',') + QLatin1Char(result.keepCallback() ? '1' : '0') +
+                           QLatin1Char(']');
     if (!executing_)
         scheduleFlush();
 }

@@ -121,9 +121,28 @@ void ContainerViewController::loadStartPage() {
 }
 
 void ContainerViewController::loadUrl(const QUrl &url) {
-    if (!webView_ || !decideNavigation(url))
+    if (!webView_)
         return;
-    webView_->load(url);
+    if (decideNavigation(url))
+        webView_->load(url);
+    else if (accessList_.decide(url) == AccessList::Decision::Refuse)
+        showRefusedLocation(url);
+}
+
+// Our own load refused would leave the page blank: it says instead what was refused and what allows it.
+void ContainerViewController::showRefusedLocation(const QUrl &url) {
+    const QString element = QStringLiteral("<allow host=\"%1\"/>").arg(url.host());
+    webView_->loadHtml(
+        QStringLiteral(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width\"><title>Location refused</title>"
+            "<style>body{font-family:sans-serif;margin:24px;line-height:1.4}"
+            "code{background:#eee;padding:2px 4px}.location{word-break:break-all}</style></head><body>"
+            "<h2>Location refused</h2><p>The access list refused <code class=\"location\">%1</code>.</p>"
+            "<p>To allow it, add <code>%2</code> to the application's <code>container.xml</code>."
+            "</p></body></html>")
+            .arg(url.toString().toHtmlEscaped(), element.toHtmlEscaped()),
+        QUrl());
 }
 
 bool ContainerViewController::decideNavigation(const QUrl &url) {

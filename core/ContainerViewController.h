@@ -42,7 +42,8 @@ public:
     ContainerPlugin *pluginForService(const QString &service);
     ContainerPlugin *pluginOfClass(const QString &className);
 
-    // Loads a location in the page, with the access list applied.
+    // Loads a location in the page, with the access list applied; a refused one shows a page that
+    // names it and the configuration element that allows it.
     void loadUrl(const QUrl &url);
     // The location of a start page text: absolute when it holds "://", else a file under www/.
     // Nothing when a relative start page names no file.
@@ -62,6 +63,7 @@ private:
     void createWebView(QQuickItem *root);
     void loadStartPage();
     bool decideNavigation(const QUrl &url);
+    void showRefusedLocation(const QUrl &url);
     void pageLoadStarted();
     void rendererEnded(int status, int exitCode);
 

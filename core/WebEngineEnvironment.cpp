@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <sys/stat.h>
@@ -24,6 +25,26 @@ void ensureRuntimeDirectory() {
     qputenv("XDG_RUNTIME_DIR", dir);
 }
 
+// Messages every start prints that tell the developer nothing about the application.
+bool isStartupNoise(const QMessageLogContext &context, const QString &message) {
+    static const QStringList noise{QStringLiteral("No suitable graphics backend found"),
+                                   QStringLiteral("Sandboxing disabled by user.")};
+    const QLatin1String category(context.category ? context.category : "");
+    return category.startsWith(QLatin1String("qt.webenginecontext")) || noise.contains(message.trimmed()) ||
+           message.contains(QLatin1String("You should not use it as a QML type."));
+}
+
+QtMessageHandler &toolkitHandler() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void quietToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtFatalMsg && type != QtCriticalMsg && isStartupNoise(context, message))
+        return;
+    toolkitHandler()(type, context, message);
+}
+
 } // namespace
 
 void WebEngineEnvironment::prepare(const Options &options) {
@@ -39,6 +60,8 @@ void WebEngineEnvironment::prepare(const Options &options) {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
     ensureRuntimeDirectory();
+    if (!options.verbose)
+        toolkitHandler() = qInstallMessageHandler(quietToolkitMessage);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngineQuick::initialize();
 }

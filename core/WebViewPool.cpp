@@ -14,7 +14,9 @@ std::unique_ptr<WebView> &spare() {
 
 std::unique_ptr<WebView> makeStartedView() {
     auto view = std::make_unique<WebEngineWebView>();
-    view->load(QUrl(QStringLiteral("about:blank")));
+    // The inspector lists the spare among the pages: its location says what it is. (A page of its own
+    // would still be loading when the view is taken, and that load would race the page's.)
+    view->load(QUrl(QStringLiteral("about:blank#lumo-debug-spare-web-view-for-the-next-page")));
     return view;
 }
 
