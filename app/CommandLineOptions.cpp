@@ -1,6 +1,9 @@
 #include "app/CommandLineOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QGeoCoordinate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,6 +24,9 @@ QList<QCommandLineOption> optionList() {
         {QStringLiteral("log"), QStringLiteral("Writes the log to this file too."), QStringLiteral("FILE")},
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
          QStringLiteral("PORT")},
+        {QStringLiteral("location"),
+         QStringLiteral("The position source: a fixed LAT,LON, an NMEA log FILE replayed, or off."),
+         QStringLiteral("LAT,LON|FILE|off")},
     };
 }
 
@@ -69,7 +75,31 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
         if (!ok || options.remoteDebuggingPort <= 0 || options.remoteDebuggingPort > 65535)
             *error = QStringLiteral("--remote-debugging takes a port number from 1 to 65535.");
     }
+    if (parser.isSet(QStringLiteral("location")))
+        options.locationSource = parseLocation(parser.value(QStringLiteral("location")), error);
     return options;
+}
+
+LocationServices::SourceFactory CommandLineOptions::parseLocation(const QString &value, QString *error) {
+    if (value == QLatin1String("off"))
+        return LocationServices::switchedOff();
+    static const QRegularExpression pair(QStringLiteral(R"(^\s*([-+]?\d+(?:\.\d+)?)\s*,\s*([-+]?\d+(?:\.\d+)?)\s*$)"));
+    const QRegularExpressionMatch match = pair.match(value);
+    if (match.hasMatch()) {
+        const double latitude = match.captured(1).toDouble();
+        const double longitude = match.captured(2).toDouble();
+        if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) {
+            *error = QStringLiteral("--location: '%1' is no position (latitude -90 to 90, longitude -180 to 180).")
+                         .arg(value);
+            return {};
+        }
+        return LocationServices::fixedSource(QGeoCoordinate(latitude, longitude));
+    }
+    const QFileInfo file(value);
+    if (file.isFile() && file.isReadable())
+        return LocationServices::nmeaReplay(file.absoluteFilePath());
+    *error = QStringLiteral("--location takes LAT,LON, an NMEA log file or off; '%1' is none of these (no readable file by that name).").arg(value);
+    return {};
 }
 
 QString CommandLineOptions::usage() {

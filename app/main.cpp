@@ -6,6 +6,7 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
+#include "platform/LocationServices.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -60,6 +61,8 @@ int main(int argc, char **argv) {
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
+    if (options.locationSource)
+        LocationServices::setSourceFactory(options.locationSource);
     const DeviceProfile profile = *DeviceProfile::named(options.device);
     DeviceProfile::setCurrent(profile);
 

@@ -20,6 +20,11 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile) : window_(new QQuickWin
                                      window_->contentItem());
     if (statusBar_)
         statusBar_->setZ(2000);
+    messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/StatusBarMessage.qml")),
+                                      window_->contentItem(),
+                                      {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
+    if (messageBar_)
+        messageBar_->setZ(2001);
     content_ = new QQuickItem(window_->contentItem());
     content_->setObjectName(QStringLiteral("screenContent"));
     connect(window_.get(), &QQuickWindow::widthChanged, this, &DeviceScreen::layout);
@@ -64,6 +69,8 @@ void DeviceScreen::layout() {
     const qreal top = isStatusBarHidden() ? 0 : statusBar_->height();
     if (statusBar_)
         statusBar_->setWidth(width);
+    if (messageBar_)
+        messageBar_->setWidth(width);
     content_->setPosition(QPointF(0, top));
     content_->setSize(QSizeF(width, window_->height() - top));
     if (root_ && root_->isViewLoaded())

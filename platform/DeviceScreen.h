@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DeviceProfile.h"
+#include "platform/StatusBarMessage.h"
 #include "platform/ViewController.h"
 
 #include <QImage>
@@ -24,6 +25,9 @@ public:
     ViewController *rootViewController() const { return root_.get(); }
     void setRootViewController(ViewControllerPtr controller);
 
+    // The message bar laid over the status bar.
+    StatusBarMessage *statusBarMessage() const { return statusBarMessage_; }
+
     bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden);
 
@@ -38,6 +42,9 @@ private:
 
     std::unique_ptr<QQuickWindow> window_;
     QQuickItem *statusBar_ = nullptr;
+    // A child, so that it outlives the window whose bar shows it.
+    StatusBarMessage *statusBarMessage_ = new StatusBarMessage(this);
+    QQuickItem *messageBar_ = nullptr;
     QQuickItem *content_ = nullptr;
     ViewControllerPtr root_;
 };
