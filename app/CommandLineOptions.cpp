@@ -83,14 +83,16 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
 LocationServices::SourceFactory CommandLineOptions::parseLocation(const QString &value, QString *error) {
     if (value == QLatin1String("off"))
         return LocationServices::switchedOff();
-    static const QRegularExpression pair(QStringLiteral(R"(^\s*([-+]?\d+(?:\.\d+)?)\s*,\s*([-+]?\d+(?:\.\d+)?)\s*$)"));
+    static const QRegularExpression pair(
+        QStringLiteral(R"(^\s*([-+]?\d+(?:\.\d+)?)\s*,\s*([-+]?\d+(?:\.\d+)?)\s*$)"));
     const QRegularExpressionMatch match = pair.match(value);
     if (match.hasMatch()) {
         const double latitude = match.captured(1).toDouble();
         const double longitude = match.captured(2).toDouble();
         if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) {
-            *error = QStringLiteral("--location: '%1' is no position (latitude -90 to 90, longitude -180 to 180).")
-                         .arg(value);
+            *error =
+                QStringLiteral("--location: '%1' is no position (latitude -90 to 90, longitude -180 to 180).")
+                    .arg(value);
             return {};
         }
         return LocationServices::fixedSource(QGeoCoordinate(latitude, longitude));
@@ -98,7 +100,9 @@ LocationServices::SourceFactory CommandLineOptions::parseLocation(const QString 
     const QFileInfo file(value);
     if (file.isFile() && file.isReadable())
         return LocationServices::nmeaReplay(file.absoluteFilePath());
-    *error = QStringLiteral("--location takes LAT,LON, an NMEA log file or off; '%1' is none of these (no readable file by that name).").arg(value);
+    *error = QStringLiteral("--location takes LAT,LON, an NMEA log file or off; '%1' is none of these (no "
+                            "readable file by that name).")
+                 .arg(value);
     return {};
 }
 

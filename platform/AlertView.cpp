@@ -26,8 +26,8 @@ AlertView *AlertView::show(QQuickItem *view, const QString &title, const QString
     auto *alert = new AlertView(title, message, buttons, std::move(pressed));
     // The alert goes with the screen it covers.
     alert->setParent(layer);
-    QQuickItem *item = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/AlertView.qml")), layer,
-                                           {{QStringLiteral("alert"), QVariant::fromValue(alert)}});
+    QQuickItem *item = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/AlertView.qml")),
+                                           layer, {{QStringLiteral("alert"), QVariant::fromValue(alert)}});
     if (!item) {
         delete alert;
         return nullptr;

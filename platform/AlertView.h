@@ -32,7 +32,8 @@ public slots:
     void press(int index);
 
 private:
-    AlertView(const QString &title, const QString &message, const QStringList &buttons, ButtonPressed pressed);
+    AlertView(const QString &title, const QString &message, const QStringList &buttons,
+              ButtonPressed pressed);
 
     QString title_;
     QString message_;

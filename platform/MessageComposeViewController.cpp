@@ -34,8 +34,9 @@ void MessageComposeViewController::finish(Result result) {
 
 QQuickItem *MessageComposeViewController::createView() {
     auto *root = new QQuickItem;
-    QQuickItem *sheet = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/MessageComposer.qml")),
-                                            root, {{QStringLiteral("composer"), QVariant::fromValue(this)}});
+    QQuickItem *sheet =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/MessageComposer.qml")), root,
+                            {{QStringLiteral("composer"), QVariant::fromValue(this)}});
     if (sheet) {
         sheet->setParent(root);
         QuickEngine::fillParent(sheet);

@@ -37,7 +37,8 @@ void CDVPhonePlugin::sms(const PluginCommand &command) {
     showComposer(recipients, body);
 }
 
-void CDVPhonePlugin::showComposer(const std::optional<QString> &recipients, const std::optional<QString> &text) {
+void CDVPhonePlugin::showComposer(const std::optional<QString> &recipients,
+                                  const std::optional<QString> &text) {
     LumoViewController *page = lumoViewController();
     if (!page)
         return;
@@ -48,14 +49,14 @@ void CDVPhonePlugin::showComposer(const std::optional<QString> &recipients, cons
     if (recipients)
         composer->setRecipients(recipients->split(QLatin1Char(',')));
     const QPointer<LumoViewController> presenter(page);
-    composer->setFinished([presenter](MessageComposeViewController *finished,
-                                      MessageComposeViewController::Result result) {
-        if (result == MessageComposeViewController::Result::Sent)
-            Log::print(QStringLiteral("Simulated text message to %@: %@"),
-                       {finished->recipients().join(QLatin1Char(',')), finished->body()});
-        if (presenter)
-            presenter->dismissViewController(true);
-    });
+    composer->setFinished(
+        [presenter](MessageComposeViewController *finished, MessageComposeViewController::Result result) {
+            if (result == MessageComposeViewController::Result::Sent)
+                Log::print(QStringLiteral("Simulated text message to %@: %@"),
+                           {finished->recipients().join(QLatin1Char(',')), finished->body()});
+            if (presenter)
+                presenter->dismissViewController(true);
+        });
     page->presentViewController(composer, true);
 }
 

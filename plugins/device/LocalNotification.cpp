@@ -47,8 +47,9 @@ DesktopNotifications::Notice notice(const PluginCommand &command) {
     notice.summary = name;
     notice.body = command.textArgument(1).value_or(QString());
     notice.actions = {QStringLiteral("default"), command.textArgument(0).value_or(QString())};
-    notice.hints = {{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
-                    {QStringLiteral("x-lumo-data"), JsonText::write(dataMap(command)).value_or(QStringLiteral("{}"))}};
+    notice.hints = {
+        {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
+        {QStringLiteral("x-lumo-data"), JsonText::write(dataMap(command)).value_or(QStringLiteral("{}"))}};
     return notice;
 }
 

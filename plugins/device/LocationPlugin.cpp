@@ -54,7 +54,8 @@ void LocationPlugin::positionUpdated(QGeoPositionInfoSource *source, const QGeoP
                           {QStringLiteral("longitude"), degreesText(coordinate.longitude())},
                           {QStringLiteral("locFrom"), QStringLiteral("native")},
                           {QStringLiteral("locType"), QStringLiteral("gps")}};
-    sendResult(PluginResult::withStatus(PluginResult::OK, JsonText::write(fix).value_or(QString())), callbackId);
+    sendResult(PluginResult::withStatus(PluginResult::OK, JsonText::write(fix).value_or(QString())),
+               callbackId);
     dropSource();
 }
 

@@ -40,9 +40,9 @@ FakePageScreen::~FakePageScreen() {
 
 QString FakePageScreen::call(const QString &service, const QString &action, const QString &argsJson) {
     const QString callbackId = QStringLiteral("C%1").arg(++calls_);
-    const QString batch = QStringLiteral("[[%1,%2,%3,%4]]")
-                              .arg(JsonText::quote(callbackId), JsonText::quote(service), JsonText::quote(action),
-                                   argsJson);
+    const QString batch =
+        QStringLiteral("[[%1,%2,%3,%4]]")
+            .arg(JsonText::quote(callbackId), JsonText::quote(service), JsonText::quote(action), argsJson);
     answeredAtOnce_ << decoded(webView()->injectBatch(batch));
     return callbackId;
 }

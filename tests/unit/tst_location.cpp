@@ -9,6 +9,8 @@
 #include <QGeoPositionInfoSource>
 #include <QTimer>
 
+#include <variant>
+
 namespace {
 
 // A source that plays a script on each request: fixes and errors, one per event-loop turn.
@@ -16,7 +18,8 @@ class ScriptedSource : public QGeoPositionInfoSource {
 public:
     using Step = std::variant<QGeoCoordinate, Error>;
 
-    ScriptedSource(QList<Step> steps, QObject *parent) : QGeoPositionInfoSource(parent), steps_(std::move(steps)) {}
+    ScriptedSource(QList<Step> steps, QObject *parent)
+        : QGeoPositionInfoSource(parent), steps_(std::move(steps)) {}
 
     QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
     PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
@@ -107,7 +110,8 @@ private slots:
         auto page = FakePageScreen::open();
         const QString id = page->call("Location", "location", "[]");
         QTRY_COMPARE_WITH_TIMEOUT(resultsFor(*page, id).size(), 1, 10000);
-        QCOMPARE(resultsFor(*page, id).first(), QVariant(QVariantList{id, 1, fixText(latitude, longitude), 0}));
+        QCOMPARE(resultsFor(*page, id).first(),
+                 QVariant(QVariantList{id, 1, fixText(latitude, longitude), 0}));
         QVERIFY(logged(QStringLiteral("纬度:") + latitude));
         QVERIFY(logged(QStringLiteral("经度:") + longitude));
         // The NMEA log goes on with more fixes, which must not reach the page.
@@ -120,10 +124,10 @@ private slots:
         QTest::addColumn<QString>("logLine");
         QTest::addColumn<bool>("atOnce");
         QTest::newRow("services off") << fromCommandLine("off") << LocationPlugin::failureMessage << true;
-        QTest::newRow("access refused") << scripted({QGeoPositionInfoSource::AccessError})
-                                        << "error:AccessError" << false;
-        QTest::newRow("no fix in time") << scripted({QGeoPositionInfoSource::UpdateTimeoutError})
-                                        << "error:UpdateTimeoutError" << false;
+        QTest::newRow("access refused")
+            << scripted({QGeoPositionInfoSource::AccessError}) << "error:AccessError" << false;
+        QTest::newRow("no fix in time")
+            << scripted({QGeoPositionInfoSource::UpdateTimeoutError}) << "error:UpdateTimeoutError" << false;
     }
     void failsWithTheFailureMessage() {
         QFETCH(LocationServices::SourceFactory, source);
@@ -134,7 +138,8 @@ private slots:
         const QString id = page->call("Location", "location", "[]");
         QCOMPARE(resultsFor(*page, id).size(), atOnce ? 1 : 0);
         QTRY_COMPARE(resultsFor(*page, id).size(), 1);
-        QCOMPARE(resultsFor(*page, id).first(), QVariant(QVariantList{id, 9, LocationPlugin::failureMessage, 0}));
+        QCOMPARE(resultsFor(*page, id).first(),
+                 QVariant(QVariantList{id, 9, LocationPlugin::failureMessage, 0}));
         QVERIFY(logged(logLine));
     }
 
@@ -178,7 +183,8 @@ private slots:
         QTest::newRow("off") << "off" << true;
         QTest::newRow("position") << "-33.8688,151.2093" << true;
         QTest::newRow("edges") << "90,-180" << true;
-        QTest::newRow("NMEA file") << TestApplication::fixturePath(QStringLiteral("device/beijing.nmea")) << true;
+        QTest::newRow("NMEA file") << TestApplication::fixturePath(QStringLiteral("device/beijing.nmea"))
+                                   << true;
         QTest::newRow("latitude beyond 90") << "91,0" << false;
         QTest::newRow("longitude beyond 180") << "0,180.5" << false;
         QTest::newRow("words") << "abc" << false;

@@ -29,9 +29,10 @@ public:
 
 public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout) {
-        received.append({{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout},
-                         clock.elapsed()});
+                const QString &body, const QStringList &actions, const QVariantMap &hints,
+                int expireTimeout) {
+        received.append(
+            {{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout}, clock.elapsed()});
         return uint(received.size());
     }
 };
@@ -64,13 +65,14 @@ class NotificationTest : public QObject {
         return JsonText::read(data).value_or(QVariant()).toMap();
     }
     bool logged(const QString &text) const {
-        return std::any_of(log_.begin(), log_.end(), [&](const QString &line) { return line.contains(text); });
+        return std::any_of(log_.begin(), log_.end(),
+                           [&](const QString &line) { return line.contains(text); });
     }
 
 private slots:
     void initTestCase() {
-        bus_.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address")});
         QVERIFY2(bus_.waitForReadyRead(10000), "dbus-daemon did not start");
         const QByteArray address = bus_.readLine().trimmed();
         // Before the first use of the session bus, which reads the variable once.
@@ -89,18 +91,16 @@ private slots:
     void withoutAServiceOnlyOneLineIsLogged() {
         page_->call("Notification", "notify", R"(["Open","nobody listens",false,0,"f","p"])");
         QTRY_VERIFY_WITH_TIMEOUT(logged("No desktop notification service took the notice"), 10000);
-        QCOMPARE(std::count_if(log_.begin(), log_.end(),
-                               [](const QString &line) { return line.contains("notification service"); }),
-                 1);
+        QCOMPARE(log_.filter(QStringLiteral("notification service")).size(), 1);
         QVERIFY(page_->results().isEmpty());
     }
 
     void notificationServerStarts() {
-        QDBusConnection connection =
-            QDBusConnection::connectToBus(QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
-                                          QStringLiteral("notification-server"));
+        QDBusConnection connection = QDBusConnection::connectToBus(
+            QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("notification-server"));
         QVERIFY(connection.isConnected());
-        QVERIFY(connection.registerObject(DesktopNotifications::path, &server_, QDBusConnection::ExportAllSlots));
+        QVERIFY(
+            connection.registerObject(DesktopNotifications::path, &server_, QDBusConnection::ExportAllSlots));
         QVERIFY(connection.registerService(DesktopNotifications::service));
     }
 
@@ -154,7 +154,8 @@ private slots:
         QCOMPARE(arguments.at(3).toString(), QStringLiteral("设备 Tests"));
         QCOMPARE(arguments.at(4).toString(), body);
         QCOMPARE(arguments.at(5).toStringList(), (QStringList{"default", action}));
-        QCOMPARE(arguments.at(6).toMap().value("sound-name").toString(), QStringLiteral("message-new-instant"));
+        QCOMPARE(arguments.at(6).toMap().value("sound-name").toString(),
+                 QStringLiteral("message-new-instant"));
         QCOMPARE(dataOf(server_.received.first()), data);
         QCOMPARE(arguments.at(7).toInt(), -1);
         QVERIFY(page_->results().isEmpty());

@@ -41,13 +41,15 @@ class PhoneTest : public QObject {
     QTemporaryDir xdg_;
 
     bool logged(const QString &text) const {
-        return std::any_of(log_.begin(), log_.end(), [&](const QString &line) { return line.contains(text); });
+        return std::any_of(log_.begin(), log_.end(),
+                           [&](const QString &line) { return line.contains(text); });
     }
     static QQuickItem *item(const FakePageScreen &page, const QString &name) {
         return findVisibleItem(page.screen()->window()->contentItem(), name);
     }
     static void tap(const FakePageScreen &page, QQuickItem *target) {
-        const QPoint center = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        const QPoint center =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(page.screen()->window(), Qt::LeftButton, {}, center);
     }
     static MessageComposeViewController *composer(const FakePageScreen &page) {
@@ -95,10 +97,10 @@ private slots:
         QTest::addColumn<QString>("args");
         QTest::addColumn<QStringList>("recipients");
         QTest::addColumn<QString>("body");
-        QTest::newRow("two numbers and a text") << R"(["10086,10010","Hello"])" << QStringList{"10086", "10010"}
-                                                << "Hello";
-        QTest::newRow("blanks stay, empty parts too") << R"([" 10086 ,,10010","Hi"])"
-                                                      << QStringList{" 10086 ", "", "10010"} << "Hi";
+        QTest::newRow("two numbers and a text")
+            << R"(["10086,10010","Hello"])" << QStringList{"10086", "10010"} << "Hello";
+        QTest::newRow("blanks stay, empty parts too")
+            << R"([" 10086 ,,10010","Hi"])" << QStringList{" 10086 ", "", "10010"} << "Hi";
         QTest::newRow("no recipients") << R"([null,"Hello"])" << QStringList() << "Hello";
         QTest::newRow("nothing") << R"([])" << QStringList() << "";
     }
@@ -129,7 +131,9 @@ private slots:
         QVERIFY(composer(*page));
         // Wait for the sheet to slide up before tapping it.
         QTRY_COMPARE(page->page()->presentedViewController()->view()->y(), 0.0);
-        tap(*page, item(*page, button));
+        QQuickItem *target = item(*page, button);
+        QVERIFY(target);
+        tap(*page, target);
         QTRY_VERIFY(!page->page()->presentedViewController());
         QCOMPARE(logged("Simulated text message to 10086,10010: Hello"), sent);
         QVERIFY(page->results().isEmpty());
@@ -142,14 +146,16 @@ private slots:
         QVERIFY(!composer(*page));
         QQuickItem *alert = item(*page, "alertView");
         QVERIFY(alert);
-        auto *model = qvariant_cast<AlertView *>(alert->property("alert"));
+        auto *model = qobject_cast<AlertView *>(alert->property("alert").value<QObject *>());
         QVERIFY(model);
         QCOMPARE(model->title(), QStringLiteral("Notice"));
         QCOMPARE(model->message(), QStringLiteral("SMS Text not available."));
         QCOMPARE(model->buttons(), QStringList{"OK"});
         QCOMPARE(item(*page, "alertTitle")->property("text").toString(), QStringLiteral("Notice"));
         page->screen()->grab().save(QDir::temp().filePath("lumo-alert.png"));
-        tap(*page, item(*page, "alertButton0"));
+        QQuickItem *ok = item(*page, "alertButton0");
+        QVERIFY(ok);
+        tap(*page, ok);
         QTRY_VERIFY(!item(*page, "alertView"));
         QVERIFY(page->results().isEmpty());
     }
