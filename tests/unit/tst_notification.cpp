@@ -109,25 +109,25 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QVariantMap>("data");
-        const QVariantMap noFlag{{"funcName", "showOrder"}, {"funcParams", "{\"id\":42}"}};
+        const QVariantMap noFlag{{"funcName", "showOrder"}, {"funcParams", "id=42"}};
         QVariantMap withFlag = noFlag;
         withFlag.insert("disapperTime", 5);
-        QTest::newRow("flag false") << R"(["Open","Shipped",false,5,"showOrder","{\"id\":42}"])"
+        QTest::newRow("flag false") << R"(["Open","Shipped",false,5,"showOrder","id=42"])"
                                     << "Open"
                                     << "Shipped" << noFlag;
-        QTest::newRow("flag true") << R"(["Open","Shipped",true,5,"showOrder","{\"id\":42}"])"
+        QTest::newRow("flag true") << R"(["Open","Shipped",true,5,"showOrder","id=42"])"
                                    << "Open"
                                    << "Shipped" << withFlag;
-        QTest::newRow("flag number") << R"(["Open","Shipped",2,5,"showOrder","{\"id\":42}"])"
+        QTest::newRow("flag number") << R"(["Open","Shipped",2,5,"showOrder","id=42"])"
                                      << "Open"
                                      << "Shipped" << withFlag;
-        QTest::newRow("flag zero") << R"(["Open","Shipped",0,5,"showOrder","{\"id\":42}"])"
+        QTest::newRow("flag zero") << R"(["Open","Shipped",0,5,"showOrder","id=42"])"
                                    << "Open"
                                    << "Shipped" << noFlag;
-        QTest::newRow("flag text yes") << R"(["Open","Shipped"," +0yes",5,"showOrder","{\"id\":42}"])"
+        QTest::newRow("flag text yes") << R"(["Open","Shipped"," +0yes",5,"showOrder","id=42"])"
                                        << "Open"
                                        << "Shipped" << withFlag;
-        QTest::newRow("flag text no") << R"(["Open","Shipped","no",5,"showOrder","{\"id\":42}"])"
+        QTest::newRow("flag text no") << R"(["Open","Shipped","no",5,"showOrder","id=42"])"
                                       << "Open"
                                       << "Shipped" << noFlag;
         QTest::newRow("nulls are left out") << R"(["Open",null,true,null,"showOrder",null])"
