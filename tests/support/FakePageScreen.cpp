@@ -3,6 +3,8 @@
 #include "core/JsonText.h"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
+#include <QtTest>
 
 namespace {
 
@@ -30,6 +32,8 @@ FakePageScreen::FakePageScreen(std::shared_ptr<LumoCoreViewController> core)
     core_->setNavigationBarHidden(true);
     screen_->setRootViewController(core_);
     screen_->show();
+    // Screens laid over everything take the window's size, which it has once it is exposed.
+    QTest::qWaitForWindowExposed(screen_->window());
 }
 
 FakePageScreen::~FakePageScreen() {
