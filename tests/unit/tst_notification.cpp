@@ -7,7 +7,6 @@
 #include "platform/StatusBarMessage.h"
 
 #include <QDBusConnection>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQuickItem>
@@ -182,7 +181,6 @@ private slots:
         QVERIFY(messageBar()->isShown());
         QVERIFY(messageText() && messageText()->isVisible());
         QCOMPARE(messageText()->property("text").toString(), QStringLiteral("Your order has shipped."));
-        page_->screen()->grab().save(QDir::temp().filePath("lumo-status-bar-message.png"));
         QTRY_VERIFY_WITH_TIMEOUT(!messageBar()->isShown(), 10000);
         QVERIFY(clock.elapsed() >= StatusBarMessage::shownMs);
         QVERIFY(!messageText()->isVisible());

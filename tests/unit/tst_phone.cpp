@@ -113,8 +113,8 @@ private slots:
         QVERIFY(composer(*page));
         QCOMPARE(composer(*page)->recipients(), recipients);
         QCOMPARE(composer(*page)->body(), body);
-        QVERIFY(item(*page, "composerSend"));
-        page->screen()->grab().save(QDir::temp().filePath("lumo-composer.png"));
+        QCOMPARE(item(*page, "composerBody")->property("text").toString(), body);
+        QTRY_COMPARE(page->page()->presentedViewController()->view()->y(), 0.0);
     }
 
     void composerOutcomes_data() {
@@ -152,7 +152,6 @@ private slots:
         QCOMPARE(model->message(), QStringLiteral("SMS Text not available."));
         QCOMPARE(model->buttons(), QStringList{"OK"});
         QCOMPARE(item(*page, "alertTitle")->property("text").toString(), QStringLiteral("Notice"));
-        page->screen()->grab().save(QDir::temp().filePath("lumo-alert.png"));
         QQuickItem *ok = item(*page, "alertButton0");
         QVERIFY(ok);
         tap(*page, ok);
