@@ -40,7 +40,7 @@ QString applicationName() {
     return QCoreApplication::applicationName();
 }
 
-DesktopNotifications::Notice notice(const PluginCommand &command) {
+DesktopNotifications::Notice noticeFor(const PluginCommand &command) {
     const QString name = applicationName();
     DesktopNotifications::Notice notice;
     notice.appName = name;
@@ -73,7 +73,7 @@ bool LocalNotification::flagReadsTrue(const QVariant &flag) {
 }
 
 void LocalNotification::notify(const PluginCommand &command) {
-    const DesktopNotifications::Notice scheduled = notice(command);
+    const DesktopNotifications::Notice scheduled = noticeFor(command);
     QTimer::singleShot(deliveryDelayMs, Qt::PreciseTimer, QCoreApplication::instance(), [scheduled] {
         DesktopNotifications::notify(scheduled, [](const QString &error) {
             if (!error.isEmpty())

@@ -205,12 +205,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv) {
-    TestApplication::prepare();
-    QGuiApplication app(argc, argv);
-    TestApplication::setUp(TestApplication::fixturePath(QStringLiteral("device")));
-    LocationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUMO_TEST_MAIN_FOR_APP(LocationTest, "device")
 
 #include "tst_location.moc"

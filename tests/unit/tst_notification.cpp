@@ -199,12 +199,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv) {
-    TestApplication::prepare();
-    QGuiApplication app(argc, argv);
-    TestApplication::setUp(TestApplication::fixturePath(QStringLiteral("device")));
-    NotificationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUMO_TEST_MAIN_FOR_APP(NotificationTest, "device")
 
 #include "tst_notification.moc"

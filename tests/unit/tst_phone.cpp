@@ -202,12 +202,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv) {
-    TestApplication::prepare();
-    QGuiApplication app(argc, argv);
-    TestApplication::setUp(TestApplication::fixturePath(QStringLiteral("device")));
-    PhoneTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUMO_TEST_MAIN_FOR_APP(PhoneTest, "device")
 
 #include "tst_phone.moc"
