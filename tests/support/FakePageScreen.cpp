@@ -33,7 +33,8 @@ FakePageScreen::FakePageScreen(std::shared_ptr<LumoCoreViewController> core)
     screen_->setRootViewController(core_);
     screen_->show();
     // Screens laid over everything take the window's size, which it has once it is exposed.
-    QTest::qWaitForWindowExposed(screen_->window());
+    if (!QTest::qWaitForWindowExposed(screen_->window()))
+        qWarning("The screen was never exposed; overlays may have no size.");
 }
 
 FakePageScreen::~FakePageScreen() {
