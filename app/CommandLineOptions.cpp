@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QGeoCoordinate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -59,6 +61,9 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("DIR")},
         {QStringLiteral("version"), QStringLiteral("Prints the version and exits.")},
         {QStringLiteral("help"), QStringLiteral("Prints this text and exits.")},
+        {QStringLiteral("location"),
+         QStringLiteral("The position source: a fixed LAT,LON, an NMEA log FILE replayed, or off."),
+         QStringLiteral("LAT,LON|FILE|off")},
     };
 }
 
@@ -196,7 +201,35 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
                 portError(parser.value(QStringLiteral("remote-debugging")), &options.remoteDebuggingPort);
             !e.isEmpty())
             *error = e;
+    if (parser.isSet(QStringLiteral("location")))
+        options.locationSource = parseLocation(parser.value(QStringLiteral("location")), error);
     return options;
+}
+
+LocationServices::SourceFactory CommandLineOptions::parseLocation(const QString &value, QString *error) {
+    if (value == QLatin1String("off"))
+        return LocationServices::switchedOff();
+    static const QRegularExpression pair(
+        QStringLiteral(R"(^\s*([-+]?\d+(?:\.\d+)?)\s*,\s*([-+]?\d+(?:\.\d+)?)\s*$)"));
+    const QRegularExpressionMatch match = pair.match(value);
+    if (match.hasMatch()) {
+        const double latitude = match.captured(1).toDouble();
+        const double longitude = match.captured(2).toDouble();
+        if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) {
+            *error =
+                QStringLiteral("--location: '%1' is no position (latitude -90 to 90, longitude -180 to 180).")
+                    .arg(value);
+            return {};
+        }
+        return LocationServices::fixedSource(QGeoCoordinate(latitude, longitude));
+    }
+    const QFileInfo file(value);
+    if (file.isFile() && file.isReadable())
+        return LocationServices::nmeaReplay(file.absoluteFilePath());
+    *error = QStringLiteral("--location takes LAT,LON, an NMEA log file or off; '%1' is none of these (no "
+                            "readable file by that name).")
+                 .arg(value);
+    return {};
 }
 
 QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) const {

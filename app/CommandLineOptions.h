@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LocationServices.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,8 @@ struct CommandLineOptions {
     QString traceFile;
     bool verbose = false;
     QString initDir;
+    // Empty without --location: the system's source.
+    LocationServices::SourceFactory locationSource;
 
     // Reads the arguments (the program name first); on bad input, sets the error text.
     static CommandLineOptions parse(const QStringList &arguments, QString *error);
@@ -34,4 +38,7 @@ struct CommandLineOptions {
     QString checkEnvironment(const QString &effectiveAppDir) const;
     static QString usage();
     static QString version();
+    // The position source that a --location value names; empty, with the error text set, when the
+    // value is a malformed or out-of-range coordinate or no readable file.
+    static LocationServices::SourceFactory parseLocation(const QString &value, QString *error);
 };

@@ -13,6 +13,7 @@
 #include "platform/CameraSource.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DeviceScreen.h"
+#include "platform/LocationServices.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -128,6 +129,8 @@ int main(int argc, char **argv) {
     if (!options.traceFile.isEmpty() && !CommandTrace::start(options.traceFile))
         return usageError(QStringLiteral("--trace: %1 cannot be written.").arg(options.traceFile));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CommandTrace::stop(); });
+    if (options.locationSource)
+        LocationServices::setSourceFactory(options.locationSource);
     const DeviceProfile profile = *DeviceProfile::named(options.device);
     DeviceProfile::setCurrent(profile);
 

@@ -29,7 +29,8 @@ DeviceProfile DeviceProfile::phone() {
             Idiom::Phone,
             QSizeF(375, 667),
             2.0,
-            systemLanguages()};
+            systemLanguages(),
+            true};
 }
 
 DeviceProfile DeviceProfile::tablet() {
@@ -40,7 +41,8 @@ DeviceProfile DeviceProfile::tablet() {
             Idiom::Pad,
             QSizeF(768, 1024),
             2.0,
-            systemLanguages()};
+            systemLanguages(),
+            false};
 }
 
 std::optional<DeviceProfile> DeviceProfile::named(const QString &name) {

@@ -19,6 +19,8 @@ struct DeviceProfile {
     QSizeF screenSize;
     double scale = 2.0;
     QStringList preferredLanguages;
+    // Whether the device can send text messages (a phone can, a tablet cannot).
+    bool canSendText = true;
 
     static DeviceProfile phone();
     static DeviceProfile tablet();

@@ -31,6 +31,11 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
     statusBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/StatusBar.qml")), screen_);
     if (statusBar_)
         statusBar_->setZ(2000);
+    messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/qml/StatusBarMessage.qml")),
+                                      screen_,
+                                      {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
+    if (messageBar_)
+        messageBar_->setZ(2001);
     content_ = new QQuickItem(screen_);
     content_->setObjectName(QStringLiteral("screenContent"));
     setZoom(fittingZoom(screenSize_.height(), displayHeight()));
@@ -133,6 +138,8 @@ void DeviceScreen::layout() {
     screen_->setSize(screenSize_);
     if (statusBar_)
         statusBar_->setWidth(width);
+    if (messageBar_)
+        messageBar_->setWidth(width);
     content_->setPosition(QPointF(0, top));
     content_->setSize(QSizeF(width, screenSize_.height() - top));
     if (root_ && root_->isViewLoaded())

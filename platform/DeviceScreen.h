@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DeviceProfile.h"
+#include "platform/StatusBarMessage.h"
 #include "platform/ViewController.h"
 
 #include <QImage>
@@ -41,6 +42,9 @@ public:
     ViewController *rootViewController() const { return root_.get(); }
     void setRootViewController(ViewControllerPtr controller);
 
+    // The message bar laid over the status bar.
+    StatusBarMessage *statusBarMessage() const { return statusBarMessage_; }
+
     bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden);
 
@@ -62,6 +66,9 @@ private:
     int zoom_ = 100;
     QQuickItem *screen_ = nullptr;
     QQuickItem *statusBar_ = nullptr;
+    // A child, so that it outlives the window whose bar shows it.
+    StatusBarMessage *statusBarMessage_ = new StatusBarMessage(this);
+    QQuickItem *messageBar_ = nullptr;
     QQuickItem *content_ = nullptr;
     ViewControllerPtr root_;
 };

@@ -11,9 +11,28 @@ struct GFreeDeleter {
     void operator()(void *p) const { g_free(p); }
 };
 
+// GLib accepts blanks and other stray characters in a location; a valid location holds only the
+// characters locations are made of, with every percent sign starting an escape.
+bool hasOnlyLocationCharacters(const QByteArray &location) {
+    static const QByteArray punctuation = QByteArrayLiteral("-._~:/?#[]@!$&'()*+,;=");
+    for (qsizetype i = 0; i < location.size(); ++i) {
+        const char c = location.at(i);
+        if (c == '%') {
+            if (i + 2 >= location.size() || !g_ascii_isxdigit(location.at(i + 1)) ||
+                !g_ascii_isxdigit(location.at(i + 2)))
+                return false;
+            i += 2;
+        } else if (!g_ascii_isalnum(c) && !punctuation.contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The location's scheme, or empty when the text is no valid location.
 QString schemeOf(const QByteArray &location) {
-    if (location.isEmpty() || !g_uri_is_valid(location.constData(), G_URI_FLAGS_NONE, nullptr))
+    if (location.isEmpty() || !hasOnlyLocationCharacters(location) ||
+        !g_uri_is_valid(location.constData(), G_URI_FLAGS_NONE, nullptr))
         return {};
     std::unique_ptr<char, GFreeDeleter> scheme(g_uri_parse_scheme(location.constData()));
     return scheme ? QString::fromUtf8(scheme.get()) : QString();

@@ -22,3 +22,13 @@ public:
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \
     }
+
+// The same, for a program whose tests run on another fixture application folder.
+#define LUMO_TEST_MAIN_FOR_APP(TestClass, fixtureApp)                                                        \
+    int main(int argc, char **argv) {                                                                        \
+        TestApplication::prepare();                                                                          \
+        QGuiApplication app(argc, argv);                                                                     \
+        TestApplication::setUp(TestApplication::fixturePath(QStringLiteral(fixtureApp)));                    \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

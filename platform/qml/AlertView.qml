@@ -1,0 +1,77 @@
+import QtQuick
+
+// The alert: a dimmed screen, and in its middle a panel with the title, the message and the buttons.
+Item {
+    id: root
+    objectName: "alertView"
+    property QtObject alert
+    signal buttonPressed(int index)
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#66000000"
+        // Taps beside the panel do nothing, as on the device.
+        MouseArea { anchors.fill: parent }
+    }
+
+    Rectangle {
+        id: panel
+        anchors.centerIn: parent
+        width: Math.min(270, root.width - 40)
+        height: texts.height + 32 + buttonRow.height
+        radius: 12
+        color: "#f2f2f2"
+        clip: true
+
+        Column {
+            id: texts
+            y: 18
+            x: 16
+            width: parent.width - 32
+            spacing: 4
+            Text {
+                objectName: "alertTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 17
+                font.bold: true
+                text: root.alert ? root.alert.title : ""
+            }
+            Text {
+                objectName: "alertMessage"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                text: root.alert ? root.alert.message : ""
+            }
+        }
+
+        Rectangle { anchors.bottom: buttonRow.top; width: parent.width; height: 1; color: "#d1d1d6" }
+
+        Row {
+            id: buttonRow
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 44
+            Repeater {
+                model: root.alert ? root.alert.buttons : []
+                delegate: Item {
+                    objectName: "alertButton" + index
+                    width: buttonRow.width / Math.max(1, root.alert.buttons.length)
+                    height: buttonRow.height
+                    Rectangle { visible: index > 0; width: 1; height: parent.height; color: "#d1d1d6" }
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData
+                        color: "#007aff"
+                        font.pixelSize: 17
+                        font.bold: index === root.alert.buttons.length - 1
+                    }
+                    MouseArea { anchors.fill: parent; onClicked: root.buttonPressed(index) }
+                }
+            }
+        }
+    }
+}
