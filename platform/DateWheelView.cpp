@@ -33,7 +33,7 @@ DateWheelView *DateWheelView::create(QQuickItem *host) {
     item->setZ(panelZ);
     QuickEngine::fillParent(item);
     connect(item, SIGNAL(wheelSettled(int, int)), view, SLOT(wheelSettled(int, int)));
-    connect(item, SIGNAL(doneClicked(QVariantList)), view, SLOT(doneTapped(QVariantList)));
+    connect(item, SIGNAL(doneClicked(QVariant)), view, SLOT(doneTapped(QVariant)));
     connect(item, SIGNAL(cancelClicked()), view, SLOT(cancelTapped()));
     connect(item, SIGNAL(outsideTapped()), view, SLOT(close()));
     connect(item, SIGNAL(slidOut()), item, SLOT(deleteLater()));
@@ -127,7 +127,8 @@ void DateWheelView::wheelSettled(int wheel, int row) {
     showWheels();
 }
 
-void DateWheelView::doneTapped(const QVariantList &rows) {
+void DateWheelView::doneTapped(const QVariant &shown) {
+    const QVariantList rows = shown.toList();
     if (!open_ || !date_.isValid())
         return;
     for (int wheel = 0; wheel < rows.size(); ++wheel)

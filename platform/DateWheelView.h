@@ -46,7 +46,7 @@ public slots:
 
 private slots:
     void wheelSettled(int wheel, int row);
-    void doneTapped(const QVariantList &rows);
+    void doneTapped(const QVariant &shown);
     void cancelTapped();
 
 private:

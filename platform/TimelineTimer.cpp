@@ -1,5 +1,6 @@
 #include "platform/TimelineTimer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 

@@ -36,7 +36,7 @@ QQuickItem *QvDateTimePickerController::createView() {
         return new QQuickItem;
     item->setZ(panelZ);
     connect(item, SIGNAL(wheelSettled(int, int)), this, SLOT(wheelSettled(int, int)));
-    connect(item, SIGNAL(doneClicked(QVariantList)), this, SLOT(doneTapped(QVariantList)));
+    connect(item, SIGNAL(doneClicked(QVariant)), this, SLOT(doneTapped(QVariant)));
     connect(item, SIGNAL(cancelClicked()), this, SLOT(actionCancel()));
     return item;
 }
@@ -82,7 +82,7 @@ void QvDateTimePickerController::hidePickerView() {
     fade(0, [panel] {
         if (!panel || !panel->parentItem())
             return;
-        disconnect(panel->parentItem(), nullptr, panel, nullptr);
+        QObject::disconnect(panel->parentItem(), nullptr, panel, nullptr);
         panel->setParentItem(nullptr);
     });
 }
@@ -110,7 +110,8 @@ void QvDateTimePickerController::wheelSettled(int wheel, int row) {
     showWheels(true);
 }
 
-void QvDateTimePickerController::doneTapped(const QVariantList &rows) {
+void QvDateTimePickerController::doneTapped(const QVariant &shown) {
+    const QVariantList rows = shown.toList();
     for (int wheel = 0; wheel < rows.size(); ++wheel)
         model_.selectRow(wheel, rows.at(wheel).toInt());
     actionDone();

@@ -55,7 +55,7 @@ protected:
 
 private slots:
     void wheelSettled(int wheel, int row);
-    void doneTapped(const QVariantList &rows);
+    void doneTapped(const QVariant &shown);
 
 private:
     friend class ViewController;

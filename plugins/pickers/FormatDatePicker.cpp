@@ -141,7 +141,8 @@ void FormatDatePicker::oneSelect(const PluginCommand &command) {
         }
         rows << value.toString();
         // The last item with the key wins.
-        if (key && items.at(index).toMap().value(QStringLiteral("key")) == QVariant(*key))
+        const QVariant itemKey = items.at(index).toMap().value(QStringLiteral("key"));
+        if (key && itemKey.metaType().id() == QMetaType::QString && itemKey.toString() == *key)
             selectedText = value.toString();
     }
     LumoViewController *page = lumoViewController();

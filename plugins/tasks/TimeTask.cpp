@@ -38,6 +38,8 @@ void TimeTask::start(bool immediately) {
 }
 
 void TimeTask::queueRun() {
+    if (!core_)
+        return;
     // Each run goes to the page on top at the moment it runs.
     QTimer::singleShot(0, core_.data(), [core = core_, action = action_] {
         LumoViewController *page = core ? core->getCurrentVC() : nullptr;
