@@ -2,6 +2,7 @@
 
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/WebView.h"
 
 #include <QTimer>
 

@@ -25,6 +25,13 @@ QQuickItem *findItem(QQuickItem *root, const QString &name) {
     return nullptr;
 }
 
+int countItems(QQuickItem *root, const QString &name) {
+    int count = root->objectName() == name ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += countItems(child, name);
+    return count;
+}
+
 // One answer that reached the page: [callbackId, status, message].
 using Answer = QVariantList;
 
@@ -288,8 +295,9 @@ private slots:
         const QPointF at = done->mapToScene(QPointF(30, 14));
         QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint()); // the later panel lies on top
         QTRY_COMPARE(answers().size(), 1);
-        QTRY_VERIFY(item("stringWheelDone") && item("stringWheelDone")->mapToScene(QPointF(30, 14)) == at);
-        QTest::qWait(300);
+        // The later panel slides away; the earlier one stays where it was.
+        QTRY_COMPARE(countItems(window()->contentItem(), "stringWheelPanel"), 1);
+        QCOMPARE(item("stringWheelDone")->mapToScene(QPointF(30, 14)), at);
         QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE(answers().size(), 2);
         QCOMPARE(answers().at(0).value(0), QVariant("S2"));
