@@ -179,7 +179,7 @@ private slots:
     }
 
     void aTaskOutlivesThePageThatStartedIt() {
-        const PageInfoPtr second = pushPage("second.html");
+        PageInfoPtr second = pushPage("second.html");
         QCOMPARE(start(second, "c", 2, 1000, false, "run:c"), answer("c", ""));
         core_->pop(false, std::nullopt);
         const std::weak_ptr<LumoViewController> closed = second->vc;
