@@ -43,7 +43,6 @@ QQuickItem *QvDateTimePickerController::createView() {
 
 void QvDateTimePickerController::viewDidLoad() {
     model_.load();
-    showWheels(false);
 }
 
 void QvDateTimePickerController::showWheels(bool onlyDays) {
@@ -63,11 +62,15 @@ bool QvDateTimePickerController::showPickerInView(QQuickItem *host) {
     }
     if (!host)
         return false;
+    const bool firstShow = !isViewLoaded();
     QQuickItem *panel = view();
     if (QQuickItem *earlier = panel->parentItem())
         disconnect(earlier, nullptr, panel, nullptr);
     panel->setParentItem(host);
     QuickEngine::fillParent(panel);
+    // Wheels take their rows once they have their size; later shows keep where they were left.
+    if (firstShow)
+        showWheels(false);
     panel->setOpacity(0);
     shown_ = true;
     fade(1, {});

@@ -41,9 +41,12 @@ public:
     void hidePickerView();
     bool isShown() const;
 
+public slots:
     void actionDone();
     void actionCancel();
     void clearDate();
+
+public:
 
     QVariantMap resultDateDict() const { return model_.resultDateDict(); }
     QString resultDateText() const { return model_.resultDateText(); }

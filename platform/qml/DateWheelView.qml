@@ -57,6 +57,7 @@ Item {
             y: 44
             width: parent.width
             height: parent.height - 44
+            clip: true
             Wheel { id: years; objectName: "dateWheelYears"; wheel: 0; width: 140 }
             Wheel { id: months; objectName: "dateWheelMonths"; wheel: 1; width: 90 }
             Wheel { id: days; objectName: "dateWheelDays"; wheel: 2; width: panel.width - 230 }
@@ -90,6 +91,7 @@ Item {
         model: []
         delegate: Text {
             required property var modelData
+            required property int index
             text: modelData
             font.pixelSize: 18
             horizontalAlignment: Text.AlignHCenter

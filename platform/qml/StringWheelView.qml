@@ -74,6 +74,7 @@ Item {
             Component.onCompleted: currentIndex = root.startRow
             delegate: Text {
                 required property var modelData
+                required property int index
                 text: modelData
                 font.pixelSize: 18
                 elide: Text.ElideRight

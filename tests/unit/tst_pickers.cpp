@@ -12,6 +12,7 @@
 #include "ui/QvDateTimePickerController.h"
 
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QQuickWindow>
 
 namespace {
@@ -68,24 +69,29 @@ class PickersTest : public QObject {
         const QPointF local = at.value_or(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
     }
-    // Drags the wheel with the mouse until it rests on the row.
+    // Drags the wheel with the mouse, one row at a time, until it rests on the row.
     void turn(QQuickItem *wheel, int row) {
         QVERIFY(wheel);
+        // The panel has come to rest on the screen.
+        QTRY_VERIFY(wheel->mapRectToScene(wheel->boundingRect()).bottom() <= window()->height());
+        QTRY_VERIFY(!wheel->property("moving").toBool());
         const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
-        for (int attempt = 0; attempt < 4 && wheel->property("currentIndex").toInt() != row; ++attempt) {
-            const int rows = row - wheel->property("currentIndex").toInt();
+        const int distance = std::abs(row - current(wheel));
+        for (int drag = 0; drag < distance + 4 && current(wheel) != row; ++drag) {
+            const int direction = row > current(wheel) ? 1 : -1;
             const QPoint from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2)).toPoint();
-            const QPoint to = from - QPoint(0, qRound(rows * rowHeight));
+            // The wheel follows once past the drag threshold, then snaps to the nearest row.
+            const int threshold = QGuiApplication::styleHints()->startDragDistance();
+            const QPoint to = from - QPoint(0, direction * (qRound(rowHeight * 0.6) + threshold));
             QTest::mousePress(window(), Qt::LeftButton, {}, from);
-            for (int step = 1; step <= 10; ++step) {
-                QTest::mouseMove(window(), from + (to - from) * step / 10);
-                QTest::qWait(15);
-            }
-            QTest::qWait(200); // still, so the wheel does not fling on
-            QTest::mouseRelease(window(), Qt::LeftButton, {}, to);
+            // Mouse events carry their delays as time stamps: slow moves and a pause before the
+            // release keep the wheel from flinging on.
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(window(), from + (to - from) * step / 10, 20);
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, to, 300);
             QTRY_VERIFY(!wheel->property("moving").toBool());
         }
-        QCOMPARE(wheel->property("currentIndex").toInt(), row);
+        QCOMPARE(current(wheel), row);
     }
     static int current(QQuickItem *wheel) { return wheel ? wheel->property("currentIndex").toInt() : -1; }
     static int count(QQuickItem *wheel) { return wheel ? wheel->property("count").toInt() : -1; }

@@ -15,7 +15,10 @@ Item {
         const tumbler = wheels.itemAt(wheel)
         if (tumbler.count !== rows.length)
             tumbler.model = rows
-        tumbler.currentIndex = selected
+        if (tumbler.currentIndex !== selected) {
+            tumbler.currentIndex = selected
+            tumbler.positionViewAtIndex(selected, Tumbler.Center)
+        }
     }
     function chosenRows() {
         const rows = []
@@ -62,6 +65,7 @@ Item {
             width: parent.width
             height: 162
             color: "white"
+            clip: true
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 height: parent.height
@@ -80,6 +84,7 @@ Item {
                         model: []
                         delegate: Text {
                             required property var modelData
+                            required property int index
                             text: modelData
                             font.pixelSize: 20
                             horizontalAlignment: Text.AlignHCenter
