@@ -47,7 +47,6 @@ public slots:
     void clearDate();
 
 public:
-
     QVariantMap resultDateDict() const { return model_.resultDateDict(); }
     QString resultDateText() const { return model_.resultDateText(); }
     const QvDateTimePickerModel &model() const { return model_; }

@@ -12,8 +12,8 @@
 #include "ui/QvDateTimePickerController.h"
 
 #include <QQuickItem>
-#include <QStyleHints>
 #include <QQuickWindow>
+#include <QStyleHints>
 
 namespace {
 
@@ -77,12 +77,14 @@ class PickersTest : public QObject {
         QTRY_VERIFY(!wheel->property("moving").toBool());
         const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
         const int distance = std::abs(row - current(wheel));
-        for (int drag = 0; drag < distance + 4 && current(wheel) != row; ++drag) {
+        int extra = 0; // grows while a drag leaves the wheel where it was
+        for (int drag = 0; drag < distance + 6 && current(wheel) != row; ++drag) {
+            const int before = current(wheel);
             const int direction = row > current(wheel) ? 1 : -1;
             const QPoint from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2)).toPoint();
             // The wheel follows once past the drag threshold, then snaps to the nearest row.
             const int threshold = QGuiApplication::styleHints()->startDragDistance();
-            const QPoint to = from - QPoint(0, direction * (qRound(rowHeight * 0.6) + threshold));
+            const QPoint to = from - QPoint(0, direction * (qRound(rowHeight * 0.6) + threshold + extra));
             QTest::mousePress(window(), Qt::LeftButton, {}, from);
             // Mouse events carry their delays as time stamps: slow moves and a pause before the
             // release keep the wheel from flinging on.
@@ -90,6 +92,8 @@ class PickersTest : public QObject {
                 QTest::mouseMove(window(), from + (to - from) * step / 10, 20);
             QTest::mouseRelease(window(), Qt::LeftButton, {}, to, 300);
             QTRY_VERIFY(!wheel->property("moving").toBool());
+            if (current(wheel) == before)
+                extra += 8;
         }
         QCOMPARE(current(wheel), row);
     }
@@ -227,6 +231,8 @@ private slots:
             });
         picker->setDefaultDateDict(QVariantMap{{"hour", 8}, {"minute", 30}});
         QVERIFY(picker->showPickerInView(page()->view()));
+        // The row of wheels is laid out on the next polish.
+        QTRY_COMPARE(item("pickerWheel1")->x(), item("pickerWheel0")->width());
         turn(item("pickerWheel0"), 10);
         click(item("pickerDim"), QPointF(50, 50));
         QTRY_VERIFY(!item("pickerContainer"));
