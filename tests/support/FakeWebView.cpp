@@ -1,5 +1,7 @@
 #include "FakeWebView.h"
 
+#include <QDateTime>
+
 void FakeWebView::load(const QUrl &url) {
     url_ = url;
     loads << url;
@@ -19,6 +21,7 @@ void FakeWebView::reload() {
 
 void FakeWebView::evaluateScript(const QString &script, ScriptCallback callback) {
     scripts << script;
+    scriptTimes << QDateTime::currentMSecsSinceEpoch();
     if (callback)
         callback(QVariant());
 }

@@ -24,6 +24,8 @@ public:
     QList<QUrl> loads;
     QStringList htmlLoads;
     QStringList scripts;
+    // When each script ran, in ms since the epoch.
+    QList<qint64> scriptTimes;
     QStringList deliveries;
     int reloads = 0;
 

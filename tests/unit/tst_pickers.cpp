@@ -1,0 +1,323 @@
+// The wheel pickers on the screen, driven through the bridge with mouse events: date, time and
+// one-of-list panels, what each answers, and what cancelling leaves unanswered.
+#include "../support/FakeWebView.h"
+#include "../support/TestApplication.h"
+#include "app/AppDelegate.h"
+#include "core/ContainerViewController.h"
+#include "core/JsonText.h"
+#include "core/Log.h"
+#include "core/LumoCoreViewController.h"
+#include "core/LumoViewController.h"
+#include "platform/DeviceScreen.h"
+#include "ui/QvDateTimePickerController.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+int countItems(QQuickItem *root, const QString &name) {
+    int count = root->objectName() == name ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += countItems(child, name);
+    return count;
+}
+
+// One answer that reached the page: [callbackId, status, message].
+using Answer = QVariantList;
+
+} // namespace
+
+class PickersTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppDelegate> app_;
+
+    QQuickWindow *window() const { return app_->window()->window(); }
+    LumoViewController *page() const { return app_->pageController()->getCurrentVC(); }
+    FakeWebView *fake() const { return static_cast<FakeWebView *>(page()->webView()); }
+    QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
+
+    // Sends one Picker command; a panel answers later, so nothing comes back at once.
+    QString send(const QString &callbackId, const QString &action, const QString &argsJson) {
+        return fake()->injectBatch(
+            QStringLiteral(R"([["%1","Picker","%2",%3]])").arg(callbackId, action, argsJson));
+    }
+    QList<Answer> answers() const {
+        QList<Answer> all;
+        for (const QString &delivery : fake()->deliveries)
+            for (const QVariant &result : JsonText::read(delivery).value_or(QVariant()).toList())
+                all << result.toList().mid(0, 3);
+        return all;
+    }
+    static QVariant decoded(const Answer &answer) {
+        return JsonText::read(answer.value(2).toString()).value_or(QVariant());
+    }
+
+    void click(QQuickItem *target, std::optional<QPointF> at = std::nullopt) {
+        QVERIFY(target);
+        const QPointF local = at.value_or(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
+    }
+    // Drags the wheel with the mouse, one row at a time, until it rests on the row.
+    void turn(QQuickItem *wheel, int row) {
+        QVERIFY(wheel);
+        // The panel has come to rest on the screen.
+        QTRY_VERIFY(wheel->mapRectToScene(wheel->boundingRect()).bottom() <= window()->height());
+        QTRY_VERIFY(!wheel->property("moving").toBool());
+        const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
+        const int distance = std::abs(row - current(wheel));
+        int extra = 0; // grows while a drag leaves the wheel where it was
+        for (int drag = 0; drag < distance + 6 && current(wheel) != row; ++drag) {
+            const int before = current(wheel);
+            const int direction = row > current(wheel) ? 1 : -1;
+            const QPoint from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2)).toPoint();
+            // The wheel follows once past the drag threshold, then snaps to the nearest row.
+            const int threshold = QGuiApplication::styleHints()->startDragDistance();
+            const QPoint to = from - QPoint(0, direction * (qRound(rowHeight * 0.6) + threshold + extra));
+            QTest::mousePress(window(), Qt::LeftButton, {}, from);
+            // Mouse events carry their delays as time stamps: slow moves and a pause before the
+            // release keep the wheel from flinging on.
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(window(), from + (to - from) * step / 10, 20);
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, to, 300);
+            QTRY_VERIFY(!wheel->property("moving").toBool());
+            if (current(wheel) == before)
+                extra += 8;
+        }
+        QCOMPARE(current(wheel), row);
+    }
+    static int current(QQuickItem *wheel) { return wheel ? wheel->property("currentIndex").toInt() : -1; }
+    static int count(QQuickItem *wheel) { return wheel ? wheel->property("count").toInt() : -1; }
+
+private slots:
+    void initTestCase() {
+        ContainerViewController::setWebViewFactory([] { return std::make_unique<FakeWebView>(); });
+        app_ = std::make_unique<AppDelegate>(DeviceProfile::phone());
+        app_->didFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+    void init() { fake()->deliveries.clear(); }
+    void cleanup() {
+        // Every panel has gone before the next case.
+        QTRY_VERIFY(!item("dateWheelPanel") && !item("stringWheelPanel") && !item("pickerContainer"));
+    }
+    void cleanupTestCase() { app_.reset(); }
+
+    void dateOpensCountedFromZeroAndAnswersTexts() {
+        QCOMPARE(
+            send("D", "date", R"([{"year":2024,"month":0,"day":0},null,{"minYear":2000,"maxYear":"2030"}])"),
+            QString());
+        QQuickItem *years = item("dateWheelYears");
+        QVERIFY(years);
+        QCOMPARE(count(years), 31);
+        QCOMPARE(current(years), 24);
+        QCOMPARE(current(item("dateWheelMonths")), 0);
+        QCOMPARE(current(item("dateWheelDays")), 0);
+        QCOMPARE(count(item("dateWheelDays")), 31);
+        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 260);
+        turn(item("dateWheelMonths"), 1);
+        QCOMPARE(count(item("dateWheelDays")), 29); // February 2024
+        turn(item("dateWheelMonths"), 2);
+        turn(item("dateWheelDays"), 4);
+        click(item("dateWheelDone"));
+        QTRY_COMPARE(answers().size(), 1);
+        QCOMPARE(answers().first().mid(0, 2), QVariantList({"D", 1}));
+        QCOMPARE(decoded(answers().first()),
+                 QVariant(QVariantMap{{"year", "2024"}, {"month", "3"}, {"day", "5"}, {"full", "2024-3-5"}}));
+    }
+
+    void dateDayFollowsTheMonth() {
+        send("D", "date", R"([{"year":2024,"month":0,"day":30},null,{"minYear":2023,"maxYear":2024}])");
+        QCOMPARE(current(item("dateWheelDays")), 30);
+        turn(item("dateWheelMonths"), 1);
+        QCOMPARE(current(item("dateWheelDays")), 28); // 29 February 2024
+        turn(item("dateWheelYears"), 0);
+        QCOMPARE(count(item("dateWheelDays")), 28);
+        QCOMPARE(current(item("dateWheelDays")), 27);
+        click(item("dateWheelDone"));
+        QTRY_COMPARE(answers().size(), 1);
+        QCOMPARE(decoded(answers().first()).toMap().value("full"), QVariant("2023-2-28"));
+    }
+
+    void dateClosedWithoutConfirmAnswersNothing_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("取消") << true;
+        QTest::newRow("tap above the panel") << false;
+    }
+    void dateClosedWithoutConfirmAnswersNothing() {
+        QFETCH(bool, cancel);
+        send("D", "date", R"([{"year":2024,"month":5,"day":1},null,{"minYear":2000,"maxYear":2030}])");
+        QQuickItem *panel = item("dateWheelPanel");
+        QTRY_COMPARE(panel->y(), panel->parentItem()->height() - 260);
+        if (cancel)
+            click(item("dateWheelCancel"));
+        else
+            click(item("dateWheelOutside"), QPointF(100, 100));
+        QTRY_VERIFY(!item("dateWheelPanel"));
+        QTest::qWait(50);
+        QVERIFY(answers().isEmpty());
+    }
+
+    void dateBadInputIsRefused_data() {
+        QTest::addColumn<QString>("args");
+        QTest::newRow("no year") << R"([{"month":1},null,{"minYear":2000,"maxYear":2030}])";
+        QTest::newRow("no bounds") << R"([{"year":2024}])";
+        QTest::newRow("reversed bounds") << R"([{"year":2024},null,{"minYear":2030,"maxYear":2000}])";
+    }
+    void dateBadInputIsRefused() {
+        QFETCH(QString, args);
+        const QVariantList reply = JsonText::read(send("D", "date", args)).value_or(QVariant()).toList();
+        QCOMPARE(reply.size(), 1);
+        QCOMPARE(reply.first().toList().value(1).toInt(), 9);
+        QVERIFY(!item("dateWheelPanel"));
+    }
+
+    void timeAnswersWithFull_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("wheels");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("HH:mm") << "HH:mm" << 2
+                               << QVariantMap{{"hour", "08"}, {"minute", "05"}, {"full", "08:05"}};
+        QTest::newRow("HH") << "HH" << 1 << QVariantMap{{"hour", "08"}, {"full", "08"}};
+    }
+    void timeAnswersWithFull() {
+        QFETCH(QString, format);
+        QFETCH(int, wheels);
+        QFETCH(QVariantMap, expected);
+        QCOMPARE(send("T", "time", QStringLiteral(R"([{"hour":8,"minute":"5"},"%1"])").arg(format)),
+                 QString());
+        QQuickItem *container = item("pickerContainer");
+        QVERIFY(container);
+        // Over the page only, along the bottom, as wide as the page.
+        QCOMPARE(container->width(), page()->view()->width());
+        QCOMPARE(container->mapToItem(page()->view(), QPointF(0, 208)).y(), page()->view()->height());
+        QCOMPARE(current(item("pickerWheel0")), 8);
+        QCOMPARE(bool(item("pickerWheel1")), wheels == 2);
+        if (wheels == 2)
+            QCOMPARE(current(item("pickerWheel1")), 5);
+        click(item("pickerDone"));
+        QTRY_COMPARE(answers().size(), 1);
+        QCOMPARE(answers().first().mid(0, 2), QVariantList({"T", 1}));
+        QCOMPARE(decoded(answers().first()), QVariant(expected));
+    }
+
+    void timeRefusesAFormatWithoutDefinedWheels() {
+        const QVariantList reply =
+            JsonText::read(send("T", "time", R"([{},"mm"])")).value_or(QVariant()).toList();
+        QCOMPARE(reply.size(), 1);
+        QCOMPARE(reply.first().toList().value(1).toInt(), 9);
+        QVERIFY(reply.first().toList().value(2).toString().contains("minute"));
+        QVERIFY(!item("pickerContainer"));
+    }
+
+    void pickerShownAgainKeepsItsWheels() {
+        int calls = 0;
+        QString lastText;
+        auto picker = QvDateTimePickerController::controllerDatePickerWithMode(
+            1, QStringLiteral("HH:mm"), [&](const std::optional<QVariantMap> &, const QString &text) {
+                ++calls;
+                lastText = text;
+            });
+        picker->setDefaultDateDict(QVariantMap{{"hour", 8}, {"minute", 30}});
+        QVERIFY(picker->showPickerInView(page()->view()));
+        // The row of wheels is laid out on the next polish.
+        QTRY_COMPARE(item("pickerWheel1")->x(), item("pickerWheel0")->width());
+        turn(item("pickerWheel0"), 10);
+        click(item("pickerDim"), QPointF(50, 50));
+        QTRY_VERIFY(!item("pickerContainer"));
+        QCOMPARE(calls, 0);
+        QVERIFY(picker->showPickerInView(page()->view()));
+        QTRY_COMPARE(picker->view()->opacity(), 1.0);
+        QCOMPARE(current(item("pickerWheel0")), 10);
+        click(item("pickerDone"));
+        QTRY_VERIFY(!item("pickerContainer"));
+        QVERIFY(picker->showPickerInView(page()->view()));
+        click(item("pickerDone"));
+        QTRY_VERIFY(!item("pickerContainer"));
+        QCOMPARE(calls, 2);
+        QCOMPARE(lastText, QStringLiteral("10:30"));
+    }
+
+    void oneSelectPreselectsAndAnswersTheItem_data() {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("openRow");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("key b opens on Banana")
+            << R"([{"key":"a","value":"Apple"},{"key":"b","value":"Banana"}])"
+            << "b" << 1 << R"({"key":"b","value":"Banana"})";
+        QTest::newRow("shared value answers the later item")
+            << R"([{"key":"a","value":"Same"},{"key":"b","value":"Same"}])"
+            << "a" << 0 << R"({"key":"b","value":"Same"})";
+        QTest::newRow("shared key opens on the later item")
+            << R"([{"key":"k","value":"One"},{"key":"k","value":"Two"},{"key":"z","value":"Three"}])"
+            << "k" << 1 << R"({"key":"k","value":"Two"})";
+        QTest::newRow("extra members are kept")
+            << R"([{"key":"a","value":"A","n":[1,{"x":"y"}],"ok":true}])"
+            << "a" << 0 << R"({"key":"a","value":"A","n":[1,{"x":"y"}],"ok":true})";
+    }
+    void oneSelectPreselectsAndAnswersTheItem() {
+        QFETCH(QString, items);
+        QFETCH(QString, key);
+        QFETCH(int, openRow);
+        QFETCH(QString, answer);
+        QCOMPARE(send("S", "oneSelect", QStringLiteral("[%1,\"%2\"]").arg(items, key)), QString());
+        QQuickItem *panel = item("stringWheelPanel");
+        QVERIFY(panel);
+        QCOMPARE(panel->height(), 244.0);
+        QCOMPARE(current(item("stringWheel")), openRow);
+        click(item("stringWheelDone"));
+        QTRY_COMPARE(answers().size(), 1);
+        QCOMPARE(answers().first().mid(0, 2), QVariantList({"S", 1}));
+        QCOMPARE(decoded(answers().first()), JsonText::read(answer).value());
+    }
+
+    void oneSelectWithoutRowsOpensNothing_data() {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty list") << R"([[],"a"])" << 0;
+        QTest::newRow("item without a text value") << R"([[{"key":"a","value":1}],"a"])" << 9;
+    }
+    void oneSelectWithoutRowsOpensNothing() {
+        QFETCH(QString, args);
+        QFETCH(int, status);
+        const QVariantList reply = JsonText::read(send("S", "oneSelect", args)).value_or(QVariant()).toList();
+        QCOMPARE(reply.isEmpty() ? 0 : reply.first().toList().value(1).toInt(), status);
+        QVERIFY(!item("stringWheelPanel"));
+        QTest::qWait(50);
+        QVERIFY(answers().isEmpty());
+    }
+
+    void twoPanelsAnswerTheirOwnCallbacks() {
+        send("S1", "oneSelect", R"([[{"key":"a","value":"First"}],"a"])");
+        send("S2", "oneSelect", R"([[{"key":"b","value":"Second"}],"b"])");
+        QQuickItem *done = item("stringWheelDone");
+        QTRY_COMPARE(item("stringWheelPanel")->y(), window()->contentItem()->height() - 244);
+        const QPointF at = done->mapToScene(QPointF(30, 14));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint()); // the later panel lies on top
+        QTRY_COMPARE(answers().size(), 1);
+        // The later panel slides away; the earlier one stays where it was.
+        QTRY_COMPARE(countItems(window()->contentItem(), "stringWheelPanel"), 1);
+        QCOMPARE(item("stringWheelDone")->mapToScene(QPointF(30, 14)), at);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
+        QTRY_COMPARE(answers().size(), 2);
+        QCOMPARE(answers().at(0).value(0), QVariant("S2"));
+        QCOMPARE(decoded(answers().at(0)).toMap().value("value"), QVariant("Second"));
+        QCOMPARE(answers().at(1).value(0), QVariant("S1"));
+        QCOMPARE(decoded(answers().at(1)).toMap().value("value"), QVariant("First"));
+    }
+};
+
+LUMO_TEST_MAIN(PickersTest)
+#include "tst_pickers.moc"
