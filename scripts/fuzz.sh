@@ -14,7 +14,9 @@ run() { # target, seed folder, max input length
     local corpus="$root/build-fuzz/corpus/$1"
     mkdir -p "$corpus"
     cp "$2"/* "$corpus/" 2>/dev/null || true
-    "$root/build-fuzz/tests/fuzz/$1" -max_total_time="$seconds" -max_len="$3" -print_final_stats=1 "$corpus"
+    mkdir -p "$root/build-fuzz/findings"
+    "$root/build-fuzz/tests/fuzz/$1" -max_total_time="$seconds" -max_len="$3" -print_final_stats=1 \
+        -artifact_prefix="$root/build-fuzz/findings/" "$corpus"
 }
 run fuzz_command_batch "$root/tests/fixtures/fuzz" 4096
 run fuzz_every_plugin "$root/tests/fuzz/seeds" 1024

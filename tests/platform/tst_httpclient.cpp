@@ -37,7 +37,7 @@ Outcome send(HttpClient &client, const QString &method, const QString &location,
              int timeoutMilliseconds = 10000) {
     std::optional<Outcome> outcome;
     bool returned = false;
-    const auto onMainThread = [] { return QThread::currentThread() == qApp->thread(); };
+    const auto onMainThread = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
     client.send(
         method, location, params,
         [&](const HttpResponse &response, const QByteArray &body) {
