@@ -74,15 +74,12 @@ void bridgeTimings() {
     const double bridge = results.value("bridge").toDouble(), bare = results.value("bare").toDouble();
     std::printf("bridge round trip (mean of 2000 in sequence, median of 5 runs, ms): %.3f\n", bridge);
     std::printf("bare web channel round trip (the same way, ms):                     %.3f\n", bare);
-    std::printf("ratio bridge / bare:                                %.2f (budget 1.10)\n", bridge / bare);
-    const auto runs = [&results](const char *name) {
-        QStringList texts;
-        for (const QVariant &value : results.value(QLatin1String(name)).toList())
-            texts << QString::number(value.toDouble(), 'f', 3);
-        return texts.join(QLatin1Char(' '));
-    };
-    std::printf("runs, alternating: bridge %s | bare %s | burst %s\n", qPrintable(runs("bridgeRuns")),
-                qPrintable(runs("bareRuns")), qPrintable(runs("burstRuns")));
+    std::printf("ratio bridge / bare (median of the rounds' ratios): %.2f (budget 1.10)\n",
+                results.value(QStringLiteral("ratio")).toDouble());
+    QStringList ratios;
+    for (const QVariant &ratio : results.value(QStringLiteral("ratios")).toList())
+        ratios << QString::number(ratio.toDouble(), 'f', 2);
+    std::printf("ratio of each round, bridge then bare: %s\n", qPrintable(ratios.join(QLatin1Char(' '))));
     std::printf("burst of 5000 calls, all answered (median of 5, ms): %.1f (budget 30)\n",
                 results.value("burst").toDouble());
 }
