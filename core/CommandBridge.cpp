@@ -10,8 +10,6 @@
 #include <QMetaMethod>
 #include <QTimer>
 
-#include <utility>
-
 namespace {
 
 // The index of the operation for an action; -1 when none. Only real operations are remembered:
@@ -73,10 +71,7 @@ void CommandBridge::execute(const PluginCommand &command) {
             QStringLiteral("Method '%1:' not defined in Plugin '%2'").arg(command.action, command.service));
         return;
     }
-    // Called directly: QMetaMethod::invoke compares type names on every call, a noticeable share
-    // of a burst of small commands.
-    void *arguments[] = {nullptr, const_cast<PluginCommand *>(&command)};
-    QMetaObject::metacall(plugin, QMetaObject::InvokeMetaMethod, index, arguments);
+    plugin->metaObject()->method(index).invoke(plugin, Qt::DirectConnection, Q_ARG(PluginCommand, command));
 }
 
 void CommandBridge::answerUnrouted(const PluginCommand &command, PluginResult::Status status,
@@ -88,10 +83,10 @@ void CommandBridge::answerUnrouted(const PluginCommand &command, PluginResult::S
 void CommandBridge::sendResult(const PluginResult &result, const QString &callbackId) {
     if (callbackId.isEmpty() || callbackId == QLatin1String("INVALID"))
         return;
-    pendingResults_ += pendingResults_.isEmpty() ? QLatin1String("[[") : QLatin1String(",[");
-    pendingResults_ += JsonText::quote(callbackId) + QLatin1Char(',') +
-                       QString::number(int(result.status())) + QLatin1Char(',') + result.encodedMessage() +
-                       QLatin1Char(',') + QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
+    pendingResults_ << QLatin1Char('[') + JsonText::quote(callbackId) + QLatin1Char(',') +
+                           QString::number(int(result.status())) + QLatin1Char(',') +
+                           result.encodedMessage() + QLatin1Char(',') +
+                           QLatin1Char(result.keepCallback() ? '1' : '0') + QLatin1Char(']');
     if (!executing_)
         scheduleFlush();
 }
@@ -113,8 +108,9 @@ void CommandBridge::flush() {
 QString CommandBridge::takePendingResults() {
     if (pendingResults_.isEmpty())
         return QString();
-    pendingResults_ += QLatin1Char(']');
-    return std::exchange(pendingResults_, QString());
+    const QString text = QLatin1Char('[') + pendingResults_.join(QLatin1Char(',')) + QLatin1Char(']');
+    pendingResults_.clear();
+    return text;
 }
 
 void CommandBridge::reset() {

@@ -5,7 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -44,8 +44,7 @@ private:
     QPointer<WebView> webView_;
     PluginLookup lookup_;
     std::deque<PluginCommand> queue_;
-    // The results not yet delivered, as the JSON array the page receives, still open at its end.
-    QString pendingResults_;
+    QStringList pendingResults_;
     bool executing_ = false;
     bool flushScheduled_ = false;
 };
