@@ -1,6 +1,7 @@
 // The container's speed and memory: bridge round trip against a bare web channel round trip, a
-// burst of calls, process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
-// With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS grew after the first 100.
+// burst of calls (bridge and bare rounds alternating), process start to first page, push to loaded page, and
+// PSS at 1, 5 and 10 pages. With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS
+// grew after the first 100.
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
 #include "core/LumoCoreViewController.h"
@@ -67,14 +68,19 @@ void bridgeTimings() {
     LumoViewController *page = harness.currentPage();
     std::printf("page visibility: %s\n",
                 qPrintable(harness.run(page, QStringLiteral("document.visibilityState")).toString()));
-    harness.run(page, QStringLiteral("runBench(2000, 5000, 3)"));
+    harness.run(page, QStringLiteral("runBench(2000, 5000, 5)"));
     harness.waitFor(page, QStringLiteral("window.results !== null"), 120000);
     const QVariantMap results = harness.run(page, QStringLiteral("window.results")).toMap();
     const double bridge = results.value("bridge").toDouble(), bare = results.value("bare").toDouble();
-    std::printf("bridge round trip (mean of 2000 in sequence, median of 3 runs, ms): %.3f\n", bridge);
+    std::printf("bridge round trip (mean of 2000 in sequence, median of 5 runs, ms): %.3f\n", bridge);
     std::printf("bare web channel round trip (the same way, ms):                     %.3f\n", bare);
-    std::printf("ratio bridge / bare:                                %.2f (budget 1.30)\n", bridge / bare);
-    std::printf("burst of 5000 calls, all answered (median of 3, ms): %.1f (budget 100)\n",
+    std::printf("ratio bridge / bare (median of the rounds' ratios): %.2f (budget 1.10)\n",
+                results.value(QStringLiteral("ratio")).toDouble());
+    QStringList ratios;
+    for (const QVariant &ratio : results.value(QStringLiteral("ratios")).toList())
+        ratios << QString::number(ratio.toDouble(), 'f', 2);
+    std::printf("ratio of each round, bridge then bare: %s\n", qPrintable(ratios.join(QLatin1Char(' '))));
+    std::printf("burst of 5000 calls, all answered (median of 5, ms): %.1f (budget 30)\n",
                 results.value("burst").toDouble());
 }
 
@@ -100,8 +106,8 @@ void pushTimingsAndMemory() {
     QTest::qWait(500);
     int processes = 0;
     const double pss = processTreePssMb(&processes);
-    std::printf("PSS with 10 pages (MB): %.1f (budget 250), %d processes\n", pss, processes);
-    std::printf("push to new page loaded (median of 9, ms): %.1f (budget 100)\n", median(pushes));
+    std::printf("PSS with 10 pages (MB): %.1f (budget 230), %d processes\n", pss, processes);
+    std::printf("push to new page loaded (median of 9, ms): %.1f (budget 40)\n", median(pushes));
 }
 
 // One push of a new page, waited for until loaded, and its pop, waited for until the page is gone.

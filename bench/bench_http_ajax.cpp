@@ -163,6 +163,18 @@ window.sequential = function (service, action, args, count) {
     };
     next();
 };
+window.fetchSequential = function (url, count) {
+    window.times = [];
+    window.fetchFailures = 0;
+    const next = () => {
+        if (times.length === count) return;
+        const start = performance.now();
+        fetch(url, { mode: 'no-cors' }).then(response => response.text())
+            .catch(() => { fetchFailures++; })
+            .then(() => { times.push(performance.now() - start); next(); });
+    };
+    next();
+};
 window.ajaxBurst = function (url, count) {
     window.burst = { ok: 0, failed: 0, ms: 0 };
     const start = performance.now();
@@ -193,8 +205,22 @@ std::pair<double, int> ajaxBurst(PageHarness &harness, const QString &url, int c
     return {result.value("ms").toDouble(), result.value("ok").toInt()};
 }
 
+// The page's own fetch() of the same address, from the call to the body read, measured in the page.
+// The test server sends no CORS headers, so the page's fetch asks for an opaque answer.
+QList<double> fetchSequential(PageHarness &harness, const QString &url, int count, int *failures) {
+    LumoViewController *page = harness.currentPage();
+    harness.run(page, QStringLiteral("fetchSequential('%1', %2)").arg(url).arg(count));
+    waitInEventLoop(page, QStringLiteral("times.length === %1").arg(count), 60000);
+    QList<double> times;
+    for (const QVariant &time : harness.run(page, QStringLiteral("times")).toList())
+        times << time.toDouble();
+    *failures += harness.run(page, QStringLiteral("fetchFailures")).toInt();
+    return times;
+}
+
 struct Sequential {
-    QList<double> bare, client, ajax, echo, later;
+    QList<double> bare, client, ajax, fetch, echo, later;
+    int fetchFailures = 0;
 };
 
 // The kinds take turns in rounds, so that a burst of load on the machine touches all of them.
@@ -209,6 +235,7 @@ Sequential measureSequential(PageHarness &harness, QNetworkAccessManager &bare, 
         times.bare += bareSequential(bare, url, perRound);
         times.client += clientSequential(url, perRound);
         times.ajax += pageSequential(harness, ajaxCall, perRound);
+        times.fetch += fetchSequential(harness, url, perRound, &times.fetchFailures);
         if (withEcho) {
             times.echo += pageSequential(harness, echoCall, perRound);
             times.later += pageSequential(harness, laterCall, perRound);
@@ -225,6 +252,9 @@ double printSequential(const char *title, const Sequential &times) {
     std::printf("  HttpClient alone, no bridge      %8.3f ms\n", median(times.client));
     std::printf("  ajax through the bridge          %8.3f ms   ratio %.2f (budget %.1f)\n", ajaxMedian,
                 ajaxMedian / bareMedian, budget);
+    const double fetchMedian = median(times.fetch);
+    std::printf("  the page's own fetch()           %8.3f ms   %d failed; ratio ajax / fetch %.2f\n",
+                fetchMedian, times.fetchFailures, ajaxMedian / fetchMedian);
     if (!times.echo.isEmpty())
         std::printf("  bridge round trip alone (echo)   %8.3f ms\n"
                     "  bridge, answer from a timer      %8.3f ms\n",

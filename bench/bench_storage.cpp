@@ -1,7 +1,8 @@
 // Hashmap set, get and readAll through the bridge on maps of 10, 1,000 and 10,000 entries, beside
 // the bare file work of the same set in C++; and readAsString / writeAsString of
 // a 1 MB text. Medians of sequential calls timed in the page.
-// Budget: a set on a 10,000-entry map within 20 ms median.
+// Budgets on a 10,000-entry map: set within 10 ms median, readAll within 15 ms.
+#include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
@@ -14,6 +15,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,7 +25,8 @@
 
 namespace {
 
-constexpr double setBudgetMs = 20.0;
+constexpr double setBudgetMs = 10.0;
+constexpr double readAllBudgetMs = 15.0;
 constexpr int textBytes = 1024 * 1024;
 constexpr int textRounds = 20;
 
@@ -53,6 +58,27 @@ double bareReadModifyWrite(const QString &path, int rounds) {
         times << timer.nsecsElapsed() / 1e6;
     }
     return median(times);
+}
+
+// The JSON text of a readAll answer, written directly and through QJsonDocument (the way it was
+// written before), alternating; medians in ms.
+std::pair<double, double> answerTextTimes(const QVariantMap &map, int rounds) {
+    QList<double> direct, document;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype directSize = JsonText::write(map)->size();
+        direct << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const QByteArray wrapped =
+            QJsonDocument(QJsonArray{QJsonValue::fromVariant(map)}).toJson(QJsonDocument::Compact);
+        const qsizetype documentSize = QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)).size();
+        document << timer.nsecsElapsed() / 1e6;
+        if (directSize != documentSize)
+            std::printf("the two JSON texts differ in size: %lld / %lld\n", qlonglong(directSize),
+                        qlonglong(documentSize));
+    }
+    return {median(direct), median(document)};
 }
 
 const char *pageScript = R"(
@@ -105,7 +131,7 @@ int main(int argc, char **argv) {
     std::printf(
         "hashmap, median per call through the bridge (bare: read, change and write the file in C++)\n");
     std::printf("  entries        set        get    readAll   bare r/m/w   set/baseline\n");
-    double setOnLargest = 0;
+    double setOnLargest = 0, readAllOnLargest = 0;
     for (const int entries : {10, 1000, 10000}) {
         const QString name = QStringLiteral("bench%1").arg(entries);
         const QString path = ApplicationFolders::documentsDir() + QLatin1Char('/') + name;
@@ -125,9 +151,14 @@ int main(int argc, char **argv) {
         const double bare = bareReadModifyWrite(path, rounds);
         failures += set.failures + get.failures + readAll.failures;
         setOnLargest = set.medianMs;
+        readAllOnLargest = readAll.medianMs;
         std::printf("  %7d %8.3f ms %7.3f ms %7.3f ms %9.3f ms %10.1f\n", entries, set.medianMs, get.medianMs,
                     readAll.medianMs, bare, set.medianMs / baseline.medianMs);
     }
+
+    const auto [direct, document] = answerTextTimes(mapOf(10000), 20);
+    std::printf("JSON text of a 10,000-entry answer: %.3f ms direct, %.3f ms through QJsonDocument\n", direct,
+                document);
 
     std::printf("text files of %d bytes, median of %d calls\n", textBytes, textRounds);
     const QString file = ApplicationFolders::tmpDir() + QStringLiteral("/bench.txt");
@@ -147,8 +178,12 @@ int main(int argc, char **argv) {
     std::printf("  file size %lld bytes\n", qlonglong(QFileInfo(file).size()));
     std::printf("  writeAsString %8.3f ms\n  readAsString  %8.3f ms\n", write.medianMs, read.medianMs);
 
-    const bool withinBudget = setOnLargest <= setBudgetMs && failures == 0;
-    std::printf("set on 10,000 entries %.3f ms (budget %.0f ms), %d failed calls: %s\n", setOnLargest,
-                setBudgetMs, failures, withinBudget ? "within budget" : "OVER BUDGET");
+    const bool withinBudget =
+        setOnLargest <= setBudgetMs && readAllOnLargest <= readAllBudgetMs && failures == 0;
+    std::printf(
+        "on 10,000 entries: set %.3f ms (budget %.0f ms), readAll %.3f ms (budget %.0f ms), %d failed "
+        "calls: %s\n",
+        setOnLargest, setBudgetMs, readAllOnLargest, readAllBudgetMs, failures,
+        withinBudget ? "within budget" : "OVER BUDGET");
     return withinBudget ? 0 : 1;
 }

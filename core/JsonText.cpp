@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -51,9 +54,24 @@ bool representable(const QVariant &value) {
 QString JsonText::quote(const QString &text) {
     QString out;
     out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
+}
+
+void JsonText::appendQuoted(QString &out, QStringView text) {
     out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        out += text.mid(plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        switch (c) {
         case u'"':
             out += QLatin1String("\\\"");
             break;
@@ -75,27 +93,100 @@ QString JsonText::quote(const QString &text) {
         case u'\f':
             out += QLatin1String("\\f");
             break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+        default: // other control characters, and halves of a pair that have lost their other half
+            out += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
         }
     }
+    out += text.mid(plainFrom);
     out += u'"';
-    return out;
 }
 
 std::optional<QString> JsonText::write(const QVariant &value) {
-    if (value.metaType().id() == QMetaType::QString)
-        return quote(value.toString());
-    if (!representable(value))
-        return std::nullopt;
-    const QJsonValue json = QJsonValue::fromVariant(value);
-    if (value.metaType().id() == QMetaType::Double && json.isNull())
+    if (value.metaType().id() == QMetaType::Double && !std::isfinite(value.toDouble()))
         return std::nullopt; // NaN and infinities have no JSON form
-    const QByteArray wrapped = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+    QString text;
+    if (!append(text, value))
+        return std::nullopt;
+    return text;
+}
+
+// The kinds that answers carry are written directly, the way QJsonDocument writes them; the rare
+// others go through QJsonDocument. Large maps and lists (a whole stored map, thousands of results)
+// spent most of their time building the intermediate QJsonValue.
+bool JsonText::append(QString &out, const QVariant &value) {
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        appendQuoted(out, value.toString());
+        return true;
+    case QMetaType::Bool:
+        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        out += QString::number(value.toLongLong());
+        return true;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number))
+            out += QString::number(number, 'g', QLocale::FloatingPointShortest);
+        else
+            out += QLatin1String("null");
+        return true;
+    }
+    case QMetaType::Nullptr:
+    case QMetaType::UnknownType:
+        out += QLatin1String("null");
+        return true;
+    case QMetaType::QVariantMap:
+        return appendMap(out, *static_cast<const QVariantMap *>(value.constData()));
+    case QMetaType::QVariantList:
+        return appendList(out, *static_cast<const QVariantList *>(value.constData()));
+    case QMetaType::QStringList: {
+        const QStringList &texts = *static_cast<const QStringList *>(value.constData());
+        out += QLatin1Char('[');
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char(',');
+            appendQuoted(out, texts.at(i));
+        }
+        out += QLatin1Char(']');
+        return true;
+    }
+    default:
+        if (!representable(value))
+            return false;
+        const QByteArray wrapped =
+            QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+        out += QString::fromUtf8(wrapped.constData() + 1, wrapped.size() - 2);
+        return true;
+    }
+}
+
+bool JsonText::appendMap(QString &out, const QVariantMap &map) {
+    out += QLatin1Char('{');
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it != map.cbegin())
+            out += QLatin1Char(',');
+        appendQuoted(out, it.key());
+        out += QLatin1Char(':');
+        if (!append(out, it.value()))
+            return false;
+    }
+    out += QLatin1Char('}');
+    return true;
+}
+
+bool JsonText::appendList(QString &out, const QVariantList &list) {
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        if (!append(out, list.at(i)))
+            return false;
+    }
+    out += QLatin1Char(']');
+    return true;
 }
 
 std::optional<QVariant> JsonText::read(const QString &text) {

@@ -16,4 +16,10 @@ public:
     // Any JSON text, including a bare scalar at the top; nothing when it is not JSON.
     static std::optional<QVariant> read(const QString &text);
     static std::optional<QVariant> read(const QByteArray &utf8);
+
+private:
+    static void appendQuoted(QString &out, QStringView text);
+    static bool append(QString &out, const QVariant &value);
+    static bool appendMap(QString &out, const QVariantMap &map);
+    static bool appendList(QString &out, const QVariantList &list);
 };

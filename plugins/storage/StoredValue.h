@@ -7,4 +7,7 @@
 class StoredValue {
 public:
     static QVariant forPage(const QVariant &value);
+
+private:
+    static bool holdsDateOrData(const QVariant &value);
 };
