@@ -68,9 +68,13 @@ declare namespace Lumo {
     }
     /** The answer of `TimeTaskPlugin.taskStart` and `taskStop` (both answer `OK`; read "status"). */
     interface TaskAnswer {
+        /** The id as the page gave it. */
         id: string;
         status: 'success' | 'fail';
-        /** "" on success, else "已经存在该任务" or "指定的任务不存在". */
+        /**
+         * "" on success, else "已经存在该任务", "指定的任务不存在", "任务需要文本的\"id\"和\"taskAction\"" or
+         * "页面不在页面控制器中，无法启动任务".
+         */
         desc: string;
     }
     type NumberOrText = number | string;
@@ -139,6 +143,7 @@ declare namespace Lumo {
             clear: Silent<[]>;
             load: Answering<[], JsonText<Record<string, JsonValue>>>;
         }
+        /** Relative paths are refused: `ERROR` "The path must be absolute: <path>". */
         interface FilePlugin {
             getImageInfo: Answering<[source: string], JsonText<{ size: string; width: string; height: string }>>;
             imageCompress: Answering<
@@ -149,15 +154,17 @@ declare namespace Lumo {
             writeAsString: Answering<[path: string, text: string], 'ok'>;
             removeFile: Answering<[path: string], 'ok'>;
         }
+        /** Actions that never answer still answer `ERROR` for bad arguments, seen with `lumo.exec`. */
         interface CDVExtendApp {
             hint: Silent<[text: string]>;
-            progressStart: Silent<[label: string, details: string, blocking?: boolean]>;
+            progressStart: Silent<[label: string, details?: string | null, blocking?: boolean | number]>;
             progressStop: Silent<[]>;
             isExistApp: Answering<[url: string], boolean>;
             runApp: Silent<[url: string]>;
             getInfo: Answering<
                 [],
-                JsonText<{ id: string; versionCode: string; versionName: string; appName?: string }>
+                /** A member whose key Info.plist lacks is left out. */
+                JsonText<{ id?: string; versionCode?: string; versionName?: string; appName?: string }>
             >;
             getSize: Answering<[], JsonText<{ width: number; height: number }>>;
             setVariable: Silent<[key: string, value: JsonValue]>;
@@ -171,6 +178,7 @@ declare namespace Lumo {
             exit: Silent<[]>;
             getSimInfo: Silent<[]>;
         }
+        /** `ERROR` "定位失败，请检查定位服务是否开启" when no fix comes within 30 seconds. */
         interface LocationPlugin {
             location: Answering<
                 [],
@@ -182,7 +190,7 @@ declare namespace Lumo {
                 [
                     alertAction: string,
                     alertBody: string,
-                    hasDisappearTime: boolean,
+                    hasDisappearTime: boolean | number | string,
                     disappearTime: JsonValue,
                     functionName: string,
                     functionParameters: JsonValue,
@@ -194,21 +202,27 @@ declare namespace Lumo {
             dial: Silent<[number: string]>;
         }
         interface CDVRotation {
+            /** "portrait"; any other text reads as landscape. */
             setRotation: Silent<[orientation: 'portrait' | 'landscape']>;
         }
-        /** The Promise stays pending when the user cancels a panel: nothing answers then. */
+        /**
+         * The Promise stays pending when the user cancels a panel: nothing answers then. Bad arguments
+         * reject at once with `ERROR` and show no panel.
+         */
         interface FormatDatePicker {
+            /** `month` and `day` of the preset count from 0; the answer's count from 1. */
             date: Answering<
                 [
-                    current: { year?: NumberOrText; month?: NumberOrText; day?: NumberOrText },
-                    unused?: unknown,
-                    range?: { minYear?: NumberOrText; maxYear?: NumberOrText },
+                    current: { year: NumberOrText; month?: NumberOrText; day?: NumberOrText },
+                    unused: unknown,
+                    range: { minYear: NumberOrText; maxYear: NumberOrText },
                 ],
                 JsonText<{ year: string; month: string; day: string; full: string }>
             >;
+            /** The format keeps the hour ("H", either case) and the minute ("m"); one without the hour is refused. */
             time: Answering<
                 [defaultTime?: { hour?: NumberOrText; minute?: NumberOrText } | null, format?: string],
-                JsonText<{ hour: string; minute: string; full: string }>
+                JsonText<{ hour: string; minute?: string; full: string }>
             >;
             oneSelect: Answering<
                 [items: { key: string; value: string }[], selectedKey?: string],
@@ -230,11 +244,11 @@ declare namespace Lumo {
             >;
             taskStop: Answering<[id: string], JsonText<TaskAnswer>>;
         }
-        /** The Promise stays pending when the user cancels the scan. */
+        /** The Promise stays pending when the user cancels; `ERROR` "No camera is available." without one. */
         interface BarcodeScannerPlugin {
             scan: Answering<[], string>;
         }
-        /** The Promise stays pending when the user leaves the scan. */
+        /** The Promise stays pending when the user goes back; `ERROR` "No camera is available." without one. */
         interface ScannerPlugin {
             scan: Answering<[], string>;
         }
