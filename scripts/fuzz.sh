@@ -4,10 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-"$root/scripts/install-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLUMO_FUZZ=ON -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$root/build-fuzz" --target fuzz_command_batch fuzz_every_plugin
+"$root/scripts/sanitized-build.sh" fuzz_command_batch fuzz_every_plugin
 export QT_QPA_PLATFORM=offscreen
 
 run() { # target, seed folder, max input length

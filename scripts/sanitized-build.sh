@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures build-fuzz/ (clang, AddressSanitizer and UndefinedBehaviorSanitizer, libFuzzer coverage),
+# which the fuzzers and the sanitizer run of the tests share, and builds the given targets there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DLUMO_FUZZ=ON -DLUMO_TESTS=ON >/dev/null
+if [ $# -gt 0 ]; then
+    cmake --build "$root/build-fuzz" --target "$@"
+fi
