@@ -16,4 +16,7 @@ run() { # target, seed folder, max input length
         -artifact_prefix="$root/build-fuzz/findings/" "$corpus"
 }
 run fuzz_command_batch "$root/tests/fixtures/fuzz" 4096
+# Plugins that show screens keep Qt Quick items and the QML engine's JavaScript heap alive between
+# inputs, which LeakSanitizer lists as leaks; crashes, memory errors and undefined behaviour still stop it.
+export ASAN_OPTIONS=detect_leaks=0
 run fuzz_every_plugin "$root/tests/fuzz/seeds" 1024
