@@ -24,13 +24,14 @@ double median(QList<double> values) {
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// PSS in kB of a process, from the kernel's rollup.
-qint64 pssOf(qint64 pid) {
+// A figure in kB from a process's PSS rollup ("Pss", "Pss_Anon", ...).
+qint64 rollupKb(qint64 pid, const char *field) {
     QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QRegularExpression pss(QStringLiteral("^Pss:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
-    return pss.match(QString::fromLatin1(file.readAll())).captured(1).toLongLong();
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromLatin1(file.readAll())).captured(1).toLongLong();
 }
 
 qint64 parentOf(qint64 pid) {
@@ -41,26 +42,53 @@ qint64 parentOf(qint64 pid) {
     return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
-// PSS of this process and every process below it (the web engine's zygotes and renderers), and
-// how many processes that is.
-double processTreePssMb(int *processes = nullptr) {
+// PSS of this process and every process below it (the web engine's zygotes and renderers), with
+// where it lies: this process's heap and mapped files, and each kind of engine process.
+struct TreePss {
+    double totalMb = 0;
+    int processes = 0;
+    QString breakdown;
+};
+
+TreePss processTreePss() {
     const qint64 self = QCoreApplication::applicationPid();
-    qint64 total = pssOf(self);
-    int count = 1;
+    TreePss tree;
+    tree.processes = 1;
+    const qint64 ownAnon = rollupKb(self, "Pss_Anon"), ownFile = rollupKb(self, "Pss_File");
+    qint64 totalKb = rollupKb(self, "Pss");
+    QMap<QString, QPair<qint64, int>> kinds;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         const qint64 pid = entry.toLongLong();
         if (pid <= 1 || pid == self)
             continue;
         for (qint64 up = parentOf(pid), depth = 0; up > 1 && depth < 5; up = parentOf(up), ++depth)
             if (up == self) {
-                total += pssOf(pid);
-                ++count;
+                const qint64 pss = rollupKb(pid, "Pss");
+                totalKb += pss;
+                ++tree.processes;
+                // The engine's processes started from this one are its zygotes; renderers are forked from them.
+                auto &kind = kinds[depth == 0 ? QStringLiteral("zygote") : QStringLiteral("renderer")];
+                kind.first += pss;
+                ++kind.second;
                 break;
             }
     }
+    tree.totalMb = totalKb / 1024.0;
+    tree.breakdown = QStringLiteral("this process %1 (heap and other anonymous %2, files %3)")
+                         .arg(rollupKb(self, "Pss") / 1024.0, 0, 'f', 1)
+                         .arg(ownAnon / 1024.0, 0, 'f', 1)
+                         .arg(ownFile / 1024.0, 0, 'f', 1);
+    for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+        tree.breakdown += QStringLiteral(", %1 × %2: %3").arg(kind.value().second).arg(kind.key())
+                              .arg(kind.value().first / 1024.0, 0, 'f', 1);
+    return tree;
+}
+
+double processTreePssMb(int *processes = nullptr) {
+    const TreePss tree = processTreePss();
     if (processes)
-        *processes = count;
-    return total / 1024.0;
+        *processes = tree.processes;
+    return tree.totalMb;
 }
 
 void bridgeTimings() {
@@ -104,9 +132,9 @@ void pushTimingsAndMemory() {
             std::printf("PSS with 5 pages (MB): %.1f\n", (QTest::qWait(500), processTreePssMb()));
     }
     QTest::qWait(500);
-    int processes = 0;
-    const double pss = processTreePssMb(&processes);
-    std::printf("PSS with 10 pages (MB): %.1f (budget 230), %d processes\n", pss, processes);
+    const TreePss tree = processTreePss();
+    std::printf("PSS with 10 pages (MB): %.1f (budget 230), %d processes\n", tree.totalMb, tree.processes);
+    std::printf("  of which (MB): %s\n", qPrintable(tree.breakdown));
     std::printf("push to new page loaded (median of 9, ms): %.1f (budget 40)\n", median(pushes));
 }
 
@@ -146,10 +174,14 @@ void pushPopCycles() {
         failed += pushAndPop(harness) ? 0 : 1;
         if (cycle == settled)
             afterSettled = (QTest::qWait(1000), processTreePssMb());
+        if (cycle % 100 == 0)
+            std::printf("after %d cycles (MB): %s\n", cycle, qPrintable(processTreePss().breakdown));
+        std::fflush(stdout);
     }
     QTest::qWait(1000);
-    int processes = 0;
-    const double atEnd = processTreePssMb(&processes);
+    const TreePss end = processTreePss();
+    const double atEnd = end.totalMb;
+    const int processes = end.processes;
     std::printf("push/pop cycles: %d in %.0f s, %d not loaded or not released\n", cycles,
                 timer.elapsed() / 1000.0, failed);
     std::printf("PSS after %d cycles (MB): %.1f; after %d: %.1f; growth %.1f (budget 5), %d processes\n",

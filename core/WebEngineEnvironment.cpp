@@ -56,9 +56,14 @@ void WebEngineEnvironment::prepare(const Options &options) {
     if (options.remoteDebuggingPort > 0)
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
                 "127.0.0.1:" + QByteArray::number(options.remoteDebuggingPort));
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+        flags += " --disable-gpu";
+    // Renderers are forked from the one zygote; the engine's second zygote, for helper processes
+    // that run in the container's process here anyway, would cost a process of its own (about 9 MB).
+    if (!flags.contains("--no-unsandboxed-zygote"))
+        flags += " --no-unsandboxed-zygote";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     ensureRuntimeDirectory();
     if (!options.verbose)
         toolkitHandler() = qInstallMessageHandler(quietToolkitMessage);

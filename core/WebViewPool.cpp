@@ -23,8 +23,16 @@ std::unique_ptr<WebView> makeStartedView() {
 } // namespace
 
 std::unique_ptr<WebView> WebViewPool::take() {
-    std::unique_ptr<WebView> view = spare() ? std::move(spare()) : makeStartedView();
-    QTimer::singleShot(0, qApp, &WebViewPool::prepareSpare);
+    if (spare()) {
+        // Pages come in runs: the next spare starts while this page loads.
+        QTimer::singleShot(0, qApp, &WebViewPool::prepareSpare);
+        return std::move(spare());
+    }
+    // No spare yet (the start page): its renderer would share the processor with this page's on
+    // the way to the first page, so it starts once this page has loaded.
+    std::unique_ptr<WebView> view = makeStartedView();
+    QObject::connect(view.get(), &WebView::loadFinished, qApp, &WebViewPool::prepareSpare,
+                     Qt::SingleShotConnection);
     return view;
 }
 
