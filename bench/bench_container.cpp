@@ -66,7 +66,8 @@ TreePss processTreePss() {
                 const qint64 pss = rollupKb(pid, "Pss");
                 totalKb += pss;
                 ++tree.processes;
-                // The engine's processes started from this one are its zygotes; renderers are forked from them.
+                // The engine's processes started from this one are its zygotes; renderers are forked from
+                // them.
                 auto &kind = kinds[depth == 0 ? QStringLiteral("zygote") : QStringLiteral("renderer")];
                 kind.first += pss;
                 ++kind.second;
@@ -79,7 +80,9 @@ TreePss processTreePss() {
                          .arg(ownAnon / 1024.0, 0, 'f', 1)
                          .arg(ownFile / 1024.0, 0, 'f', 1);
     for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
-        tree.breakdown += QStringLiteral(", %1 × %2: %3").arg(kind.value().second).arg(kind.key())
+        tree.breakdown += QStringLiteral(", %1 × %2: %3")
+                              .arg(kind.value().second)
+                              .arg(kind.key())
                               .arg(kind.value().first / 1024.0, 0, 'f', 1);
     return tree;
 }

@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to a page's bridge as a command batch: nothing a page sends may crash it.
 #include "../support/FakeWebView.h"
 #include "core/ContainerViewController.h"
+#include "core/JsonReader.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "platform/ApplicationFolders.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -29,13 +31,26 @@ void setUp() {
     page->view();
 }
 
+// The quick reader of batches must read every text it takes as the toolkit's reader does.
+void checkReaderAgreesWithToolkit(const QString &text) {
+    const std::optional<QVariant> quick = JsonReader::read(text);
+    if (!quick || (quick->typeId() != QMetaType::QVariantList && quick->typeId() != QMetaType::QVariantMap))
+        return;
+    QJsonParseError error;
+    const QJsonDocument toolkit = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || toolkit.toVariant() != *quick)
+        qFatal("The quick reader and the toolkit's reader disagree on: %s", qPrintable(text));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!page)
         setUp();
     auto *view = static_cast<FakeWebView *>(page->webView());
-    view->injectBatch(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString batch = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkReaderAgreesWithToolkit(batch);
+    view->injectBatch(batch);
     QCoreApplication::processEvents();
     view->deliveries.clear();
     return 0;

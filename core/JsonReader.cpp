@@ -1,0 +1,273 @@
+#include "core/JsonReader.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace {
+
+constexpr int maximumDepth = 256;
+
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+int hexValue(QChar c) {
+    if (isDigit(c))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<QVariant> JsonReader::read(QStringView text) {
+    JsonReader reader(text);
+    QVariant value;
+    reader.skipBlanks();
+    if (!reader.readValue(value, 0))
+        return std::nullopt;
+    reader.skipBlanks();
+    if (!reader.atEnd())
+        return std::nullopt;
+    return value;
+}
+
+void JsonReader::skipBlanks() {
+    while (!atEnd()) {
+        const char16_t c = peek().unicode();
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return;
+        ++pos_;
+    }
+}
+
+bool JsonReader::readValue(QVariant &out, int depth) {
+    if (atEnd() || depth > maximumDepth)
+        return false;
+    switch (peek().unicode()) {
+    case u'[':
+        return readList(out, depth + 1);
+    case u'{':
+        return readMap(out, depth + 1);
+    case u'"': {
+        QString text;
+        if (!readText(text))
+            return false;
+        out = std::move(text);
+        return true;
+    }
+    case u't':
+        out = true;
+        return readWord(QLatin1StringView("true"));
+    case u'f':
+        out = false;
+        return readWord(QLatin1StringView("false"));
+    case u'n':
+        out = QVariant::fromValue(nullptr);
+        return readWord(QLatin1StringView("null"));
+    default:
+        return readNumber(out);
+    }
+}
+
+bool JsonReader::readList(QVariant &out, int depth) {
+    ++pos_; // [
+    QVariantList list;
+    skipBlanks();
+    if (!atEnd() && peek() == QLatin1Char(']')) {
+        ++pos_;
+        out = std::move(list);
+        return true;
+    }
+    while (true) {
+        QVariant element;
+        skipBlanks();
+        if (!readValue(element, depth))
+            return false;
+        list.append(std::move(element));
+        skipBlanks();
+        if (atEnd())
+            return false;
+        const QChar next = text_.at(pos_++);
+        if (next == QLatin1Char(']'))
+            break;
+        if (next != QLatin1Char(','))
+            return false;
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool JsonReader::readMap(QVariant &out, int depth) {
+    ++pos_; // {
+    QVariantMap map;
+    skipBlanks();
+    if (!atEnd() && peek() == QLatin1Char('}')) {
+        ++pos_;
+        out = std::move(map);
+        return true;
+    }
+    while (true) {
+        QString key;
+        QVariant value;
+        skipBlanks();
+        if (atEnd() || peek() != QLatin1Char('"') || !readText(key))
+            return false;
+        skipBlanks();
+        if (atEnd() || text_.at(pos_++) != QLatin1Char(':'))
+            return false;
+        skipBlanks();
+        if (!readValue(value, depth) || map.contains(key))
+            return false;
+        map.insert(key, std::move(value));
+        skipBlanks();
+        if (atEnd())
+            return false;
+        const QChar next = text_.at(pos_++);
+        if (next == QLatin1Char('}'))
+            break;
+        if (next != QLatin1Char(','))
+            return false;
+    }
+    out = std::move(map);
+    return true;
+}
+
+// A text in quotes. Runs without escapes are copied whole; a surrogate half must be one of a pair.
+bool JsonReader::readText(QString &out) {
+    ++pos_; // "
+    qsizetype runStart = pos_;
+    while (!atEnd()) {
+        const QChar c = peek();
+        if (c == QLatin1Char('"')) {
+            out += text_.sliced(runStart, pos_ - runStart);
+            ++pos_;
+            return true;
+        }
+        if (c.unicode() < 0x20)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (pos_ + 1 >= text_.size() || !text_.at(pos_ + 1).isLowSurrogate())
+                return false;
+            pos_ += 2;
+            continue;
+        }
+        if (c.isLowSurrogate())
+            return false;
+        if (c == QLatin1Char('\\')) {
+            out += text_.sliced(runStart, pos_ - runStart);
+            ++pos_;
+            if (!readEscape(out))
+                return false;
+            runStart = pos_;
+            continue;
+        }
+        ++pos_;
+    }
+    return false;
+}
+
+bool JsonReader::readEscape(QString &out) {
+    if (atEnd())
+        return false;
+    const char16_t c = text_.at(pos_++).unicode();
+    switch (c) {
+    case u'"':
+    case u'\\':
+    case u'/':
+        out += QChar(c);
+        return true;
+    case u'b':
+        out += QLatin1Char('\b');
+        return true;
+    case u'f':
+        out += QLatin1Char('\f');
+        return true;
+    case u'n':
+        out += QLatin1Char('\n');
+        return true;
+    case u'r':
+        out += QLatin1Char('\r');
+        return true;
+    case u't':
+        out += QLatin1Char('\t');
+        return true;
+    case u'u':
+        break;
+    default:
+        return false;
+    }
+    if (pos_ + 4 > text_.size())
+        return false;
+    char16_t code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(text_.at(pos_++));
+        if (digit < 0)
+            return false;
+        code = char16_t(code * 16 + digit);
+    }
+    if (QChar::isSurrogate(code))
+        return false;
+    out += QChar(code);
+    return true;
+}
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: a whole number that fits 64 bits is a qlonglong.
+bool JsonReader::readNumber(QVariant &out) {
+    const qsizetype start = pos_;
+    const auto digits = [this] {
+        const qsizetype first = pos_;
+        while (!atEnd() && isDigit(peek()))
+            ++pos_;
+        return pos_ > first;
+    };
+    if (!atEnd() && peek() == QLatin1Char('-'))
+        ++pos_;
+    if (atEnd() || !isDigit(peek()))
+        return false;
+    if (peek() == QLatin1Char('0'))
+        ++pos_;
+    else
+        digits();
+    bool whole = true;
+    if (!atEnd() && peek() == QLatin1Char('.')) {
+        ++pos_;
+        whole = false;
+        if (!digits())
+            return false;
+    }
+    if (!atEnd() && (peek() == QLatin1Char('e') || peek() == QLatin1Char('E'))) {
+        ++pos_;
+        whole = false;
+        if (!atEnd() && (peek() == QLatin1Char('+') || peek() == QLatin1Char('-')))
+            ++pos_;
+        if (!digits())
+            return false;
+    }
+    const QStringView number = text_.sliced(start, pos_ - start);
+    bool ok = false;
+    if (whole) {
+        const qlonglong value = number.toLongLong(&ok);
+        if (ok) {
+            out = value;
+            return true;
+        }
+    }
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+bool JsonReader::readWord(QLatin1StringView word) {
+    if (!text_.sliced(pos_).startsWith(word))
+        return false;
+    pos_ += word.size();
+    return true;
+}
