@@ -191,16 +191,24 @@ void pushPopCycles() {
                 settled, afterSettled, cycles, atEnd, atEnd - afterSettled, processes);
 }
 
-void startTimings(const QString &program) {
+// Process start to the sample page's first console line, offscreen or in a window on the display.
+void startTimings(const QString &program, bool headless) {
     QList<double> starts;
+    QStringList arguments{QStringLiteral("--home"), QDir::tempPath() + QStringLiteral("/lumo-bench-home"),
+                          QStringLiteral("--quit-after"), QStringLiteral("30")};
+    if (headless)
+        arguments << QStringLiteral("--headless");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // This process's own engine settings are not the container's.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
     for (int i = 0; i < 5; ++i) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        process.start(program, {QStringLiteral("--headless"), QStringLiteral("--home"),
-                                QDir::tempPath() + QStringLiteral("/lumo-bench-home"),
-                                QStringLiteral("--quit-after"), QStringLiteral("30")});
+        process.start(program, arguments);
         QByteArray output;
         while (!output.contains("Lumo sample page loaded") && timer.elapsed() < 30000 &&
                process.state() != QProcess::NotRunning)
@@ -210,7 +218,8 @@ void startTimings(const QString &program) {
         process.kill();
         process.waitForFinished();
     }
-    std::printf("process start to first page loaded (median of 5, ms): %.0f\n", median(starts));
+    std::printf("process start to first page loaded, %s (median of 5, ms): %.0f (budget %d)\n",
+                headless ? "offscreen" : "in a window", median(starts), headless ? 150 : 250);
 }
 
 } // namespace
@@ -225,6 +234,10 @@ int main(int argc, char **argv) {
     }
     bridgeTimings();
     pushTimingsAndMemory();
-    startTimings(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug"));
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug");
+    startTimings(program, true);
+    // Under xvfb-run (or on a desktop) the window's start is measured too.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        startTimings(program, false);
     return 0;
 }

@@ -6,9 +6,24 @@
 
 #include <QDebug>
 
+namespace {
+
+QQmlEngine *&instance() {
+    static QQmlEngine *engine = nullptr; // lives until exit, like the application
+    return engine;
+}
+
+} // namespace
+
 QQmlEngine &QuickEngine::engine() {
-    static QQmlEngine *instance = new QQmlEngine; // lives until exit, like the application
-    return *instance;
+    if (!instance())
+        instance() = new QQmlEngine;
+    return *instance();
+}
+
+void QuickEngine::end() {
+    delete instance();
+    instance() = nullptr;
 }
 
 QQuickItem *QuickEngine::create(const QUrl &source, QQuickItem *parent, const QVariantMap &properties) {
@@ -21,6 +36,9 @@ QQuickItem *QuickEngine::create(const QUrl &source, QQuickItem *parent, const QV
         return nullptr;
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    // A parent item does not own its children: the item also becomes the parent's child object, so
+    // that it ends with the view it was made for.
+    item->setParent(parent);
     item->setParentItem(parent);
     return item;
 }

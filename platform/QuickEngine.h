@@ -10,6 +10,9 @@ class QQuickItem;
 class QuickEngine {
 public:
     static QQmlEngine &engine();
+    // Ends the engine and what its scripts hold, once every item made through it is gone (test
+    // programs, so that a leak check at exit sees only what was really left behind).
+    static void end();
     // Creates the component's root item under the parent; logs and returns null when the
     // component cannot be made.
     static QQuickItem *create(const QUrl &source, QQuickItem *parent, const QVariantMap &properties = {});

@@ -6,9 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/sanitized-build.sh"
 mapfile -t targets < <(ninja -C "$root/build-fuzz" -t targets all | grep -oE '^(platform|unit)_tst_[A-Za-z0-9_]+' | sort -u)
 "$root/scripts/sanitized-build.sh" "${targets[@]}"
-# Leak checking is off: the tests end with Qt Quick item trees, animations and windows still alive
-# (owned by the screen until exit), which LeakSanitizer lists as leaks. Memory errors and undefined
-# behaviour fail the run; page and plugin lifetimes are checked by the push/pop benchmark.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0
+# Leak checking is on: each test program ends its screens and the QML engine before exit. Full stacks
+# (slow unwinding), so that the few suppressions match only the libraries they name.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:fast_unwind_on_malloc=0
+export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/leaks.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$root/build-fuzz" -L '^(platform|unit)$' --output-on-failure --timeout 600 "$@"

@@ -4,8 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+# -O1 with line tables only: stack traces keep file and line, and the tree builds in far less time.
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLUMO_FUZZ=ON -DLUMO_TESTS=ON >/dev/null
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DLUMO_FUZZ=ON -DLUMO_TESTS=ON >/dev/null
 if [ $# -gt 0 ]; then
     cmake --build "$root/build-fuzz" --target "$@"
 fi

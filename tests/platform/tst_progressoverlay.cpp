@@ -2,6 +2,7 @@
 // view below while it shows.
 #include "platform/ProgressOverlay.h"
 #include "platform/ProgressOverlayLayout.h"
+#include "platform/QuickEngine.h"
 
 #include <QPointingDevice>
 #include <QQuickItem>
@@ -62,6 +63,7 @@ private slots:
     void layout();
     void input_data();
     void input();
+    void cleanupTestCase();
 };
 
 void ProgressOverlayTest::layout_data() {
@@ -137,7 +139,8 @@ void ProgressOverlayTest::input() {
     QFETCH(bool, reachesView);
     QQuickWindow window;
     window.resize(300, 400);
-    auto *view = new Recorder;
+    const auto owner = std::make_unique<Recorder>(); // ends with the test, the overlay with it
+    Recorder *view = owner.get();
     view->setParentItem(window.contentItem());
     view->setSize(QSizeF(300, 400));
     window.show();
@@ -172,6 +175,12 @@ void ProgressOverlayTest::input() {
     QCOMPARE(view->presses, reachesView ? 2 : 0);
     QCOMPARE(view->wheels, reachesView ? 1 : 0);
     QCOMPARE(view->touches, reachesView ? 1 : 0);
+}
+
+// Nothing made through the QML engine is left: end it, so that a leak check sees only real leaks.
+void ProgressOverlayTest::cleanupTestCase() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QuickEngine::end();
 }
 
 QTEST_MAIN(ProgressOverlayTest)

@@ -2,6 +2,7 @@
 
 #include "core/WebEngineEnvironment.h"
 #include "platform/ApplicationFolders.h"
+#include "platform/QuickEngine.h"
 
 #include <QTemporaryDir>
 
@@ -21,4 +22,9 @@ QString TestApplication::fixtureAppDir() {
 
 QString TestApplication::fixturePath(const QString &relative) {
     return QStringLiteral(LUMO_FIXTURES_DIR) + QLatin1Char('/') + relative;
+}
+
+void TestApplication::tearDown() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QuickEngine::end();
 }

@@ -12,6 +12,21 @@ public:
     static void setUp(const QString &appDir = fixtureAppDir());
     static QString fixtureAppDir();
     static QString fixturePath(const QString &relative);
+
+    // Runs the test object's tests, then ends it, what it deleted later and the QML engine, so that
+    // nothing is left at exit but what a test really leaked.
+    template <typename TestClass> static int run(int argc, char **argv) {
+        int status = 0;
+        {
+            TestClass test;
+            status = QTest::qExec(&test, argc, argv);
+        }
+        tearDown();
+        return status;
+    }
+
+private:
+    static void tearDown();
 };
 
 #define LUMO_TEST_MAIN(TestClass)                                                                            \
@@ -19,8 +34,7 @@ public:
         TestApplication::prepare();                                                                          \
         QGuiApplication app(argc, argv);                                                                     \
         TestApplication::setUp();                                                                            \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        return TestApplication::run<TestClass>(argc, argv);                                                  \
     }
 
 // The same, for a program whose tests run on another fixture application folder.
@@ -29,6 +43,5 @@ public:
         TestApplication::prepare();                                                                          \
         QGuiApplication app(argc, argv);                                                                     \
         TestApplication::setUp(TestApplication::fixturePath(QStringLiteral(fixtureApp)));                    \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        return TestApplication::run<TestClass>(argc, argv);                                                  \
     }

@@ -5,6 +5,7 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
+#include "platform/SlideAnimation.h"
 
 class PageStackTest : public QObject {
     Q_OBJECT
@@ -31,6 +32,8 @@ private slots:
     void initTestCase() {
         ContainerViewController::setWebViewFactory([] { return std::make_unique<FakeWebView>(); });
     }
+    // A slide in flight holds its page until it ends: let it end, so that each test's pages go with it.
+    void cleanup() { QTest::qWait(SlideAnimation::durationMs + 100); }
 
     void afterLaunchTheStartPageIsCurrentAndFirst() {
         const PageInfoPtr first = record("index.html");
