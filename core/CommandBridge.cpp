@@ -32,6 +32,21 @@ int operationIndex(const QMetaObject *type, const QString &action) {
     return index;
 }
 
+// [callbackId, status, message, keep]
+QString resultEntry(const QString &callbackId, const PluginResult &result, const QString &message) {
+    const QString id = JsonText::quote(callbackId);
+    const QString status = QString::number(int(result.status()));
+    QString entry;
+    entry.reserve(id.size() + status.size() + message.size() + 6);
+    entry.append(QLatin1Char('['))
+        .append(id)
+        .append(QLatin1Char(','))
+        .append(status)
+        .append(QLatin1Char(','));
+    entry.append(message).append(QLatin1Char(',')).append(QLatin1Char(result.keepCallback() ? '1' : '0'));
+    return entry.append(QLatin1Char(']'));
+}
+
 } // namespace
 
 CommandBridge::CommandBridge(WebView *webView, PluginLookup lookup, QObject *parent)
@@ -89,10 +104,7 @@ void CommandBridge::sendResult(const PluginResult &result, const QString &callba
     const QString message = result.encodedMessage();
     if (CommandTrace *trace = CommandTrace::active())
         trace->answered(this, callbackId, result, message);
-    pendingResults_ << QLatin1Char('[') + JsonText::quote(callbackId) + QLatin1Char(',') +
-                           QString::number(int(result.status())) + QLatin1Char(',') + message +
-                           QLatin1Char(',') + QLatin1Char(result.keepCallback() ? '1' : '0') +
-                           QLatin1Char(']');
+    pendingResults_ << resultEntry(callbackId, result, message);
     if (!executing_)
         scheduleFlush();
 }
@@ -111,10 +123,19 @@ void CommandBridge::flush() {
         webView_->deliverResults(results);
 }
 
+// Messages can be megabytes long (a whole file's text, a large map): each is copied once into its
+// entry and once into the text handed to the page.
 QString CommandBridge::takePendingResults() {
     if (pendingResults_.isEmpty())
         return QString();
-    const QString text = QLatin1Char('[') + pendingResults_.join(QLatin1Char(',')) + QLatin1Char(']');
+    qsizetype length = 1 + pendingResults_.size();
+    for (const QString &entry : std::as_const(pendingResults_))
+        length += entry.size();
+    QString text;
+    text.reserve(length);
+    for (const QString &entry : std::as_const(pendingResults_))
+        text.append(text.isEmpty() ? QLatin1Char('[') : QLatin1Char(',')).append(entry);
+    text.append(QLatin1Char(']'));
     pendingResults_.clear();
     return text;
 }
