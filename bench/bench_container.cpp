@@ -4,12 +4,16 @@
 // grew after the first 100.
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
+#include "core/CommandBatch.h"
+#include "core/JsonReader.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -46,6 +50,9 @@ qint64 parentOf(qint64 pid) {
 // where it lies: this process's heap and mapped files, and each kind of engine process.
 struct TreePss {
     double totalMb = 0;
+    double anonymousMb =
+        0; // heaps and stacks alone: what other programs mapping the same libraries cannot change
+
     int processes = 0;
     QString breakdown;
 };
@@ -56,6 +63,7 @@ TreePss processTreePss() {
     tree.processes = 1;
     const qint64 ownAnon = rollupKb(self, "Pss_Anon"), ownFile = rollupKb(self, "Pss_File");
     qint64 totalKb = rollupKb(self, "Pss");
+    qint64 anonymousKb = ownAnon;
     QMap<QString, QPair<qint64, int>> kinds;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         const qint64 pid = entry.toLongLong();
@@ -64,6 +72,7 @@ TreePss processTreePss() {
         for (qint64 up = parentOf(pid), depth = 0; up > 1 && depth < 5; up = parentOf(up), ++depth)
             if (up == self) {
                 const qint64 pss = rollupKb(pid, "Pss");
+                anonymousKb += rollupKb(pid, "Pss_Anon");
                 totalKb += pss;
                 ++tree.processes;
                 // The engine's processes started from this one are its zygotes; renderers are forked from
@@ -75,6 +84,7 @@ TreePss processTreePss() {
             }
     }
     tree.totalMb = totalKb / 1024.0;
+    tree.anonymousMb = anonymousKb / 1024.0;
     tree.breakdown = QStringLiteral("this process %1 (heap and other anonymous %2, files %3)")
                          .arg(rollupKb(self, "Pss") / 1024.0, 0, 'f', 1)
                          .arg(ownAnon / 1024.0, 0, 'f', 1)
@@ -87,11 +97,36 @@ TreePss processTreePss() {
     return tree;
 }
 
-double processTreePssMb(int *processes = nullptr) {
-    const TreePss tree = processTreePss();
-    if (processes)
-        *processes = tree.processes;
-    return tree.totalMb;
+double processTreePssMb() {
+    return processTreePss().totalMb;
+}
+
+// A burst's batch read on the native side, the quick reader against the toolkit's reader (both to
+// the same list of values), and whole (read and made into commands), on the 5000 commands the page
+// sends at once.
+void batchReading() {
+    QStringList commands;
+    for (int i = 0; i < 5000; ++i)
+        commands << QStringLiteral("[\"Test%1\",\"Test\",\"echo\",[%1]]").arg(i + 1);
+    const QString batch = QLatin1Char('[') + commands.join(QLatin1Char(',')) + QLatin1Char(']');
+    QList<double> quick, toolkit, whole;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QVariantList quickly = JsonReader::read(batch).value_or(QVariant()).toList();
+        quick << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const QVariantList elements = QJsonDocument::fromJson(batch.toUtf8()).array().toVariantList();
+        toolkit << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const std::vector<PluginCommand> parsed = CommandBatch::parse(batch);
+        whole << timer.nsecsElapsed() / 1e6;
+        if (quickly != elements || parsed.size() != 5000)
+            std::printf("batch reading: the readers disagree, or not 5000 commands\n");
+    }
+    std::printf("reading a batch of 5000 commands (%lld characters, median of 20, ms): %.2f, through "
+                "QJsonDocument %.2f; read and made into commands %.2f\n",
+                qlonglong(batch.size()), median(quick), median(toolkit), median(whole));
 }
 
 void bridgeTimings() {
@@ -169,26 +204,29 @@ void pushPopCycles() {
     PageHarness harness;
     constexpr int cycles = 1000;
     constexpr int settled = 100;
-    double afterSettled = 0;
+    TreePss afterSettled;
     int failed = 0;
     QElapsedTimer timer;
     timer.start();
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         failed += pushAndPop(harness) ? 0 : 1;
         if (cycle == settled)
-            afterSettled = (QTest::qWait(1000), processTreePssMb());
+            afterSettled = (QTest::qWait(1000), processTreePss());
         if (cycle % 100 == 0)
             std::printf("after %d cycles (MB): %s\n", cycle, qPrintable(processTreePss().breakdown));
         std::fflush(stdout);
     }
     QTest::qWait(1000);
     const TreePss end = processTreePss();
-    const double atEnd = end.totalMb;
-    const int processes = end.processes;
     std::printf("push/pop cycles: %d in %.0f s, %d not loaded or not released\n", cycles,
                 timer.elapsed() / 1000.0, failed);
     std::printf("PSS after %d cycles (MB): %.1f; after %d: %.1f; growth %.1f (budget 5), %d processes\n",
-                settled, afterSettled, cycles, atEnd, atEnd - afterSettled, processes);
+                settled, afterSettled.totalMb, cycles, end.totalMb, end.totalMb - afterSettled.totalMb,
+                end.processes);
+    // Shared library pages count less while other programs map the same libraries, more once they end.
+    std::printf("anonymous memory of all processes (MB): %.1f after %d, %.1f after %d; growth %.1f\n",
+                afterSettled.anonymousMb, settled, end.anonymousMb, cycles,
+                end.anonymousMb - afterSettled.anonymousMb);
 }
 
 // Process start to the sample page's first console line, offscreen or in a window on the display.
@@ -233,6 +271,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     bridgeTimings();
+    batchReading();
     pushTimingsAndMemory();
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug");
     startTimings(program, true);
