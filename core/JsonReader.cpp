@@ -75,47 +75,48 @@ bool JsonReader::readValue(QVariant &out, int depth) {
     }
 }
 
-bool JsonReader::readList(QVariant &out, int depth) {
-    ++pos_; // [
-    QVariantList list;
+// The members of a list or map up to the closing character, each read by readMember after blanks.
+template <typename ReadMember> bool JsonReader::readMembers(QChar closing, ReadMember readMember) {
+    ++pos_; // the opening character
     skipBlanks();
-    if (!atEnd() && peek() == QLatin1Char(']')) {
+    if (!atEnd() && peek() == closing) {
         ++pos_;
-        out = std::move(list);
         return true;
     }
     while (true) {
-        QVariant element;
         skipBlanks();
-        if (!readValue(element, depth))
+        if (!readMember())
             return false;
-        list.append(std::move(element));
         skipBlanks();
         if (atEnd())
             return false;
         const QChar next = text_.at(pos_++);
-        if (next == QLatin1Char(']'))
-            break;
+        if (next == closing)
+            return true;
         if (next != QLatin1Char(','))
             return false;
     }
-    out = std::move(list);
-    return true;
+}
+
+bool JsonReader::readList(QVariant &out, int depth) {
+    QVariantList list;
+    const bool read = readMembers(QLatin1Char(']'), [&] {
+        QVariant element;
+        if (!readValue(element, depth))
+            return false;
+        list.append(std::move(element));
+        return true;
+    });
+    if (read)
+        out = std::move(list);
+    return read;
 }
 
 bool JsonReader::readMap(QVariant &out, int depth) {
-    ++pos_; // {
     QVariantMap map;
-    skipBlanks();
-    if (!atEnd() && peek() == QLatin1Char('}')) {
-        ++pos_;
-        out = std::move(map);
-        return true;
-    }
-    while (true) {
+    const bool read = readMembers(QLatin1Char('}'), [&] {
         QString key;
         QVariant value;
-        skipBlanks();
         if (atEnd() || peek() != QLatin1Char('"') || !readText(key))
             return false;
         skipBlanks();
@@ -125,17 +126,11 @@ bool JsonReader::readMap(QVariant &out, int depth) {
         if (!readValue(value, depth) || map.contains(key))
             return false;
         map.insert(key, std::move(value));
-        skipBlanks();
-        if (atEnd())
-            return false;
-        const QChar next = text_.at(pos_++);
-        if (next == QLatin1Char('}'))
-            break;
-        if (next != QLatin1Char(','))
-            return false;
-    }
-    out = std::move(map);
-    return true;
+        return true;
+    });
+    if (read)
+        out = std::move(map);
+    return read;
 }
 
 // A text in quotes. Runs without escapes are copied whole; a surrogate half must be one of a pair.

@@ -19,6 +19,7 @@ private:
     explicit JsonReader(QStringView text) : text_(text) {}
 
     bool readValue(QVariant &out, int depth);
+    template <typename ReadMember> bool readMembers(QChar closing, ReadMember readMember);
     bool readList(QVariant &out, int depth);
     bool readMap(QVariant &out, int depth);
     bool readText(QString &out);
