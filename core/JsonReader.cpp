@@ -3,7 +3,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,22 @@ int hexValue(QChar c) {
     if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
         return c.unicode() - 'A' + 10;
     return -1;
+}
+
+// What a one-letter escape stands for; 0 for a letter that is not one.
+char16_t escapedCharacter(char16_t letter) {
+    static constexpr std::array<std::pair<char16_t, char16_t>, 8> escapes{{{u'"', u'"'},
+                                                                           {u'\\', u'\\'},
+                                                                           {u'/', u'/'},
+                                                                           {u'b', u'\b'},
+                                                                           {u'f', u'\f'},
+                                                                           {u'n', u'\n'},
+                                                                           {u'r', u'\r'},
+                                                                           {u't', u'\t'}}};
+    for (const auto &[escape, meant] : escapes)
+        if (escape == letter)
+            return meant;
+    return 0;
 }
 
 } // namespace
@@ -171,31 +189,11 @@ bool JsonReader::readEscape(QString &out) {
     if (atEnd())
         return false;
     const char16_t c = text_.at(pos_++).unicode();
-    switch (c) {
-    case u'"':
-    case u'\\':
-    case u'/':
-        out += QChar(c);
-        return true;
-    case u'b':
-        out += QLatin1Char('\b');
-        return true;
-    case u'f':
-        out += QLatin1Char('\f');
-        return true;
-    case u'n':
-        out += QLatin1Char('\n');
-        return true;
-    case u'r':
-        out += QLatin1Char('\r');
-        return true;
-    case u't':
-        out += QLatin1Char('\t');
-        return true;
-    case u'u':
-        break;
-    default:
-        return false;
+    if (c != u'u') {
+        const char16_t meant = escapedCharacter(c);
+        if (meant != 0)
+            out += QChar(meant);
+        return meant != 0;
     }
     if (pos_ + 4 > text_.size())
         return false;
