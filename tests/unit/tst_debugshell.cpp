@@ -1,5 +1,6 @@
 // The debug shell: the floating button, its drag and clamp, its menu, reloading and scanning.
 #include "../support/FakeWebView.h"
+#include "../support/QuickItems.h"
 #include "../support/TestApplication.h"
 #include "app/AppDelegate.h"
 #include "app/DebugLumoCoreViewController.h"
@@ -18,15 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 QUrl sampleStartPage() {
     return QUrl::fromLocalFile(QDir(ApplicationFolders::wwwDir()).filePath(QStringLiteral("index.html")));
@@ -66,7 +58,7 @@ class DebugShellTest : public QObject {
         QTest::mouseClick(window(), Qt::LeftButton, {}, at);
     }
     QQuickItem *menuRow(int index) const {
-        return findItem(window()->contentItem(), QStringLiteral("popupMenuRow%1").arg(index));
+        return QuickItems::findVisible(window()->contentItem(), QStringLiteral("popupMenuRow%1").arg(index));
     }
     QrDecoderViewController *presentedScanner() const {
         auto *wrapper = qobject_cast<NavigationController *>(core()->presentedViewController());

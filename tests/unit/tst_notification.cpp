@@ -1,5 +1,6 @@
 // Local notices on a private session bus: the Notify call, its delay, and the message bar.
 #include "../support/FakePageScreen.h"
+#include "../support/QuickItems.h"
 #include "../support/TestApplication.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
@@ -36,15 +37,6 @@ public slots:
     }
 };
 
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 class NotificationTest : public QObject {
@@ -57,7 +49,8 @@ class NotificationTest : public QObject {
 
     StatusBarMessage *messageBar() const { return page_->screen()->statusBarMessage(); }
     QQuickItem *messageText() const {
-        return findItem(page_->screen()->window()->contentItem(), QStringLiteral("statusBarMessageText"));
+        return QuickItems::find(page_->screen()->window()->contentItem(),
+                                QStringLiteral("statusBarMessageText"));
     }
     QVariantMap dataOf(const NotificationServer::Received &notice) const {
         const QString data = notice.arguments.at(6).toMap().value(QStringLiteral("x-lumo-data")).toString();

@@ -1,5 +1,6 @@
 // Text messages, calls and the orientation wish, on a page with a fake web view.
 #include "../support/FakePageScreen.h"
+#include "../support/QuickItems.h"
 #include "../support/TestApplication.h"
 #include "core/Log.h"
 #include "platform/AlertView.h"
@@ -21,17 +22,6 @@ public:
     QList<int> orientations;
 };
 
-QQuickItem *findVisibleItem(QQuickItem *root, const QString &name) {
-    if (!root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findVisibleItem(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 class PhoneTest : public QObject {
@@ -45,7 +35,7 @@ class PhoneTest : public QObject {
                            [&](const QString &line) { return line.contains(text); });
     }
     static QQuickItem *item(const FakePageScreen &page, const QString &name) {
-        return findVisibleItem(page.screen()->window()->contentItem(), name);
+        return QuickItems::findVisible(page.screen()->window()->contentItem(), name);
     }
     static void tap(const FakePageScreen &page, QQuickItem *target) {
         const QPoint center =

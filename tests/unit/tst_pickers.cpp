@@ -1,6 +1,7 @@
 // The wheel pickers on the screen, driven through the bridge with mouse events: date, time and
 // one-of-list panels, what each answers, and what cancelling leaves unanswered.
 #include "../support/FakeWebView.h"
+#include "../support/QuickItems.h"
 #include "../support/TestApplication.h"
 #include "app/AppDelegate.h"
 #include "core/ContainerViewController.h"
@@ -17,22 +18,6 @@
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-int countItems(QQuickItem *root, const QString &name) {
-    int count = root->objectName() == name ? 1 : 0;
-    for (QQuickItem *child : root->childItems())
-        count += countItems(child, name);
-    return count;
-}
-
 // One answer that reached the page: [callbackId, status, message].
 using Answer = QVariantList;
 
@@ -46,7 +31,9 @@ class PickersTest : public QObject {
     QQuickWindow *window() const { return app_->window()->window(); }
     LumoViewController *page() const { return app_->pageController()->getCurrentVC(); }
     FakeWebView *fake() const { return static_cast<FakeWebView *>(page()->webView()); }
-    QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
+    QQuickItem *item(const QString &name) const {
+        return QuickItems::findVisible(window()->contentItem(), name);
+    }
 
     // Sends one Picker command; a panel answers later, so nothing comes back at once.
     QString send(const QString &callbackId, const QString &action, const QString &argsJson) {
@@ -308,7 +295,7 @@ private slots:
         QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint()); // the later panel lies on top
         QTRY_COMPARE(answers().size(), 1);
         // The later panel slides away; the earlier one stays where it was.
-        QTRY_COMPARE(countItems(window()->contentItem(), "stringWheelPanel"), 1);
+        QTRY_COMPARE(QuickItems::count(window()->contentItem(), "stringWheelPanel"), 1);
         QCOMPARE(item("stringWheelDone")->mapToScene(QPointF(30, 14)), at);
         QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint());
         QTRY_COMPARE(answers().size(), 2);
