@@ -6,7 +6,7 @@
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
 #include "core/WebView.h"
-#include "platform/DeviceScreen.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

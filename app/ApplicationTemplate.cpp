@@ -1,7 +1,7 @@
 #include "app/ApplicationTemplate.h"
 
 #include "core/PluginRegistry.h"
-#include "platform/plist/PropertyList.h"
+#include "platform/storage/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 namespace {
 
 const QString bridgeDeclarations = QStringLiteral(":/lumo/core/js/lumo.d.ts");
-const QString debugButtonImage = QStringLiteral(":/lumo/platform/qml/images/DebugButton.png");
+const QString debugButtonImage = QStringLiteral(":/lumo/platform/views/qml/images/DebugButton.png");
 // Started with every page, as broadcasts must reach pages that never called the service.
 const QString startupClass = QStringLiteral("NativeBroadCast");
 

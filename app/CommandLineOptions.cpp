@@ -1,6 +1,6 @@
 #include "app/CommandLineOptions.h"
 
-#include "platform/CameraSource.h"
+#include "platform/camera/CameraSource.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocationServices.h"
+#include "platform/device/LocationServices.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "app/DragView.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/PopupMenu.h"
-#include "platform/QrDecoderViewController.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "app/PopupMenu.h"
+#include "app/QrDecoderViewController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +18,7 @@ const QRectF debugButtonFrame(100, 100, 40, 40);
 // Above the pages and the navigation bar, so the button floats over pages pushed later too.
 constexpr qreal debugButtonZ = 100;
 
-const QString builtInDebugImage = QStringLiteral(":/lumo/platform/qml/images/DebugButton.png");
+const QString builtInDebugImage = QStringLiteral(":/lumo/platform/views/qml/images/DebugButton.png");
 
 // The application's Debug.png, or our own image when it has none that reads.
 QImage debugImage() {

@@ -8,12 +8,12 @@
 #include "core/LumoViewController.h"
 #include "core/WebEngineEnvironment.h"
 #include "core/WebView.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/ApplicationInfo.h"
-#include "platform/CameraSource.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DeviceScreen.h"
-#include "platform/LocationServices.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/ApplicationInfo.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/DeviceScreen.h"
+#include "platform/device/LocationServices.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
 #include "core/LumoViewController.h"
-#include "platform/CameraSource.h"
-#include "platform/CodeReader.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/camera/CodeReader.h"
 
 #include <QElapsedTimer>
 

@@ -6,9 +6,9 @@
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/plist/PropertyList.h"
-#include "platform/plist/PropertyListCache.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/PropertyList.h"
+#include "platform/storage/PropertyListCache.h"
 #include "tests/support/PageHarness.h"
 #include "tests/support/TestApplication.h"
 

@@ -1,7 +1,7 @@
 #include "core/ContainerConfiguration.h"
 
 #include "core/Log.h"
-#include "platform/ApplicationFolders.h"
+#include "platform/storage/ApplicationFolders.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

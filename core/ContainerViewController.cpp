@@ -5,8 +5,8 @@
 #include "core/Log.h"
 #include "core/PluginRegistry.h"
 #include "core/WebViewPool.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/QuickEngine.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/QuickEngine.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/AccessList.h"
 #include "core/ContainerConfiguration.h"
-#include "platform/ViewController.h"
+#include "platform/views/ViewController.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PageInfo.h"
-#include "platform/NavigationController.h"
+#include "platform/views/NavigationController.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "core/LumoViewController.h"
 
 #include "core/LumoCoreViewController.h"
-#include "platform/DeviceScreen.h"
+#include "platform/views/DeviceScreen.h"
 
 LumoCoreViewController *LumoViewController::lumoCore() const {
     return lumoCore_;

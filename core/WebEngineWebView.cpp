@@ -2,7 +2,7 @@
 
 #include "core/BridgeEndpoint.h"
 #include "core/RemoteRequestFilter.h"
-#include "platform/QuickEngine.h"
+#include "platform/views/QuickEngine.h"
 
 #include <QFile>
 #include <QJSEngine>

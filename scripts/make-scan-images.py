@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Draws the scan view's built-in images (corner marks, scan line, back and flashlight buttons)
-into platform/qml/images. Only the standard library: each image is a set of shapes, sampled 4 x 4
+into plugins/scanners/qml/images. Only the standard library: each image is a set of shapes, sampled 4 x 4
 per pixel for smooth edges, written as an RGBA PNG one pixel per point, as the simulated screen shows it."""
 import math
 import os
 import struct
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "qml", "images")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plugins", "scanners", "qml", "images")
 SCALE = 1
 GREEN = (33, 208, 91, 255)
 WHITE = (255, 255, 255, 255)

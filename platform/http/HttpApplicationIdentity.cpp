@@ -1,6 +1,6 @@
 #include "platform/http/HttpApplicationIdentity.h"
 
-#include "platform/ApplicationInfo.h"
+#include "platform/storage/ApplicationInfo.h"
 
 #include <QCoreApplication>
 

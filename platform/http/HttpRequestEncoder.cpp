@@ -1,6 +1,6 @@
 #include "platform/http/HttpRequestEncoder.h"
 
-#include "platform/DeviceProfile.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
 #include "platform/http/HttpFormQueryText.h"
 #include "platform/http/HttpStandardHeaders.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DeviceProfile.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
 
 #include <QString>

@@ -4,12 +4,12 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/ApplicationInfo.h"
-#include "platform/DeviceProfile.h"
-#include "platform/ProgressOverlay.h"
-#include "platform/UrlSchemeHandlers.h"
-#include "ui/QLViewController.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/ApplicationInfo.h"
+#include "platform/device/DeviceProfile.h"
+#include "plugins/app/ProgressOverlay.h"
+#include "platform/device/UrlSchemeHandlers.h"
+#include "plugins/app/QLViewController.h"
 
 #include <QUrl>
 

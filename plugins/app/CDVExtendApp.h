@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/LumoPlugin.h"
-#include "platform/ProgressOverlay.h"
+#include "plugins/app/ProgressOverlay.h"
 
 #include <QPointer>
 

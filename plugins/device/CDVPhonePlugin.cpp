@@ -2,9 +2,9 @@
 
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/AlertView.h"
-#include "platform/MessageComposeViewController.h"
-#include "platform/UrlSchemeHandlers.h"
+#include "platform/views/AlertView.h"
+#include "plugins/device/MessageComposeViewController.h"
+#include "platform/device/UrlSchemeHandlers.h"
 
 LUMO_REGISTER_PLUGIN(CDVPhonePlugin)
 

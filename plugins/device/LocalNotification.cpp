@@ -3,9 +3,9 @@
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationInfo.h"
-#include "platform/DesktopNotifications.h"
-#include "platform/DeviceScreen.h"
+#include "platform/storage/ApplicationInfo.h"
+#include "platform/device/DesktopNotifications.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "core/JsonText.h"
 #include "core/Log.h"
-#include "platform/LocationServices.h"
+#include "platform/device/LocationServices.h"
 
 #include <QMetaEnum>
 

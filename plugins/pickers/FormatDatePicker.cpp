@@ -3,9 +3,9 @@
 #include "core/JsonText.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/DateWheelView.h"
-#include "platform/StringWheelView.h"
-#include "ui/QvDateTimePickerController.h"
+#include "plugins/pickers/DateWheelView.h"
+#include "plugins/pickers/StringWheelView.h"
+#include "plugins/pickers/QvDateTimePickerController.h"
 
 #include <QQuickItem>
 

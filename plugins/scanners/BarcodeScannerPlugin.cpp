@@ -2,9 +2,9 @@
 
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/CameraSource.h"
-#include "platform/DeviceProfile.h"
-#include "platform/QrReaderViewController.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/device/DeviceProfile.h"
+#include "plugins/scanners/QrReaderViewController.h"
 
 #include <QRegularExpression>
 

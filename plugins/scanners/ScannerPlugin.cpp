@@ -2,8 +2,8 @@
 
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/CameraSource.h"
-#include "platform/ScanViewController.h"
+#include "platform/camera/CameraSource.h"
+#include "plugins/scanners/ScanViewController.h"
 
 LUMO_REGISTER_PLUGIN(ScannerPlugin)
 

@@ -1,8 +1,8 @@
 #include "plugins/storage/CDVHashmap.h"
 
-#include "platform/ApplicationFolders.h"
-#include "platform/plist/PropertyList.h"
-#include "platform/plist/PropertyListCache.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/PropertyList.h"
+#include "platform/storage/PropertyListCache.h"
 #include "plugins/storage/StoredValue.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "plugins/storage/CDVSettingPlugin.h"
 
 #include "core/JsonText.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "plugins/storage/StoredValue.h"
 
 LUMO_REGISTER_PLUGIN(CDVSettingPlugin)

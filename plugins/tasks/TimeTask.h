@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TimelineTimer.h"
+#include "plugins/tasks/TimelineTimer.h"
 
 #include <QMetaType>
 #include <QObject>

@@ -7,10 +7,10 @@
 #include "core/JsonText.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/DeviceProfile.h"
-#include "platform/ProgressOverlay.h"
-#include "ui/QLViewController.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/device/DeviceProfile.h"
+#include "plugins/app/ProgressOverlay.h"
+#include "plugins/app/QLViewController.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
 #include "core/PluginRegistry.h"
-#include "platform/ApplicationFolders.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "platform/http/HttpNetwork.h"
 #include "plugins/network/CDVSSOPlugin.h"
 #include "plugins/network/HttpRequestPlugin.h"

@@ -6,8 +6,8 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/SlideAnimation.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/SlideAnimation.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -5,11 +5,11 @@
 #include "../support/TestApplication.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/CameraSource.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DeviceScreen.h"
-#include "platform/QrReaderViewController.h"
-#include "platform/ScanViewController.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/DeviceScreen.h"
+#include "plugins/scanners/QrReaderViewController.h"
+#include "plugins/scanners/ScanViewController.h"
 #include "plugins/scanners/BarcodeScannerPlugin.h"
 
 class ScannersE2eTest : public QObject {

@@ -3,7 +3,7 @@
 #include "../support/PageHarness.h"
 #include "../support/TestApplication.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "tests/fixtures/plist/PythonPlist.h"
 #include "tests/fixtures/plist/ReadOnlyFolder.h"
 

@@ -3,7 +3,7 @@
 #include "../support/PageHarness.h"
 #include "../support/TestApplication.h"
 #include "core/LumoViewController.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/UserDefaults.h"
 #include "tests/fixtures/plist/PythonPlist.h"
 
 namespace {

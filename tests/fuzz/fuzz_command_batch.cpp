@@ -4,7 +4,7 @@
 #include "core/JsonReader.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
+#include "platform/storage/ApplicationFolders.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>

@@ -15,7 +15,7 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/PluginRegistry.h"
-#include "platform/ApplicationFolders.h"
+#include "platform/storage/ApplicationFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "platform/ApplicationFolders.h"
-#include "platform/DeviceProfile.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpNetwork.h"
 #include "platform/http/HttpStandardHeaders.h"

@@ -1,5 +1,5 @@
-#include "platform/plist/PropertyList.h"
-#include "platform/plist/PropertyListCache.h"
+#include "platform/storage/PropertyList.h"
+#include "platform/storage/PropertyListCache.h"
 #include "tests/fixtures/plist/PythonPlist.h"
 #include "tests/fixtures/plist/ReadOnlyFolder.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ApplicationFolders.h"
-#include "platform/ApplicationInfo.h"
-#include "platform/UserDefaults.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/ApplicationInfo.h"
+#include "platform/storage/UserDefaults.h"
 #include "tests/fixtures/plist/ReadOnlyFolder.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "FakeWebView.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/DeviceScreen.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QVariantList>
 

@@ -4,7 +4,7 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
-#include "platform/DeviceScreen.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

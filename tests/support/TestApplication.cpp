@@ -1,8 +1,8 @@
 #include "TestApplication.h"
 
 #include "core/WebEngineEnvironment.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/QuickEngine.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/QuickEngine.h"
 
 #include <QTemporaryDir>
 

@@ -7,7 +7,7 @@
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
+#include "platform/storage/ApplicationFolders.h"
 
 #include <QTemporaryDir>
 

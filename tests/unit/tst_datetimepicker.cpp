@@ -2,7 +2,7 @@
 // opening values, the day count of each month, and the result object and text.
 #include <QtTest>
 
-#include "ui/QvDateTimePickerModel.h"
+#include "plugins/pickers/QvDateTimePickerModel.h"
 
 using Component = QvDateTimePickerModel::Component;
 

@@ -8,9 +8,9 @@
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/DeviceScreen.h"
-#include "platform/QrDecoderViewController.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/DeviceScreen.h"
+#include "app/QrDecoderViewController.h"
 
 #include <QDir>
 #include <QProcess>

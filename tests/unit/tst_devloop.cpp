@@ -8,7 +8,7 @@
 #include "core/ContainerViewController.h"
 #include "core/LumoViewController.h"
 #include "core/PluginRegistry.h"
-#include "platform/plist/PropertyList.h"
+#include "platform/storage/PropertyList.h"
 
 #include <QDir>
 #include <QElapsedTimer>

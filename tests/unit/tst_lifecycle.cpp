@@ -5,7 +5,7 @@
 #include "app/AppDelegate.h"
 #include "core/ContainerViewController.h"
 #include "core/NotificationCenter.h"
-#include "platform/DeviceProfile.h"
+#include "platform/device/DeviceProfile.h"
 
 class LifecycleTest : public QObject {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "../support/TestApplication.h"
 #include "app/CommandLineOptions.h"
 #include "core/Log.h"
-#include "platform/LocationServices.h"
+#include "platform/device/LocationServices.h"
 #include "plugins/device/LocationPlugin.h"
 
 #include <QGeoPositionInfoSource>

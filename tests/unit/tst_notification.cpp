@@ -4,8 +4,8 @@
 #include "../support/TestApplication.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
-#include "platform/DesktopNotifications.h"
-#include "platform/StatusBarMessage.h"
+#include "platform/device/DesktopNotifications.h"
+#include "platform/views/StatusBarMessage.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>

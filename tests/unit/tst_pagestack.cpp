@@ -5,7 +5,7 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
-#include "platform/SlideAnimation.h"
+#include "platform/views/SlideAnimation.h"
 
 class PageStackTest : public QObject {
     Q_OBJECT

@@ -3,8 +3,8 @@
 #include "../support/QuickItems.h"
 #include "../support/TestApplication.h"
 #include "core/Log.h"
-#include "platform/AlertView.h"
-#include "platform/MessageComposeViewController.h"
+#include "platform/views/AlertView.h"
+#include "plugins/device/MessageComposeViewController.h"
 
 #include <QFile>
 #include <QQuickItem>

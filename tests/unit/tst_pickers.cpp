@@ -9,8 +9,8 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/DeviceScreen.h"
-#include "ui/QvDateTimePickerController.h"
+#include "platform/views/DeviceScreen.h"
+#include "plugins/pickers/QvDateTimePickerController.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -2,11 +2,11 @@
 // failures that change nothing) and what the viewer shows for each kind of file.
 #include "../support/TestApplication.h"
 #include "core/Log.h"
-#include "platform/ActionSheet.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/DeviceProfile.h"
-#include "platform/TextEncodings.h"
-#include "ui/QLViewController.h"
+#include "platform/views/ActionSheet.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/device/DeviceProfile.h"
+#include "plugins/app/TextEncodings.h"
+#include "plugins/app/QLViewController.h"
 
 #include <QFile>
 #include <QImage>

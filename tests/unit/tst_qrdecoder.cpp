@@ -1,10 +1,10 @@
 // The QR scanner screen and its reader: what the completion gets, and when the screen closes.
 #include "../support/TestApplication.h"
-#include "platform/CameraSource.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DeviceScreen.h"
-#include "platform/QrCodeReader.h"
-#include "platform/QrDecoderViewController.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/DeviceScreen.h"
+#include "platform/camera/QrCodeReader.h"
+#include "app/QrDecoderViewController.h"
 
 #include <QFile>
 #include <QPainter>

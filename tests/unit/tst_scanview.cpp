@@ -3,12 +3,12 @@
 // pictures standing in for the camera.
 #include "../support/CodePictures.h"
 #include "../support/TestApplication.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/CameraSource.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DeviceScreen.h"
-#include "platform/QrReaderViewController.h"
-#include "platform/ScanViewController.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/camera/CameraSource.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/DeviceScreen.h"
+#include "plugins/scanners/QrReaderViewController.h"
+#include "plugins/scanners/ScanViewController.h"
 
 #include <QDir>
 #include <QFile>

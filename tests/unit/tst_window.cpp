@@ -7,8 +7,8 @@
 #include "app/DragView.h"
 #include "core/ContainerViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/ApplicationFolders.h"
-#include "platform/DeviceScreen.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +151,7 @@ private slots:
         auto *debug = static_cast<DebugLumoCoreViewController *>(core());
         const QImage image = debug->debugView()->image();
         QVERIFY(!image.isNull());
-        QCOMPARE(image, QImage(QStringLiteral(":/lumo/platform/qml/images/DebugButton.png")));
+        QCOMPARE(image, QImage(QStringLiteral(":/lumo/platform/views/qml/images/DebugButton.png")));
     }
 
     void refusedLocationShowsWhatAllowsIt_data() {

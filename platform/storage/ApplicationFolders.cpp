@@ -1,0 +1,40 @@
+#include "platform/storage/ApplicationFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+struct Folders {
+    QString app;
+    QString home;
+};
+
+Folders &folders() {
+    static Folders instance;
+    return instance;
+}
+
+} // namespace
+
+QString ApplicationFolders::appDir() {
+    return folders().app;
+}
+
+QString ApplicationFolders::homeDir() {
+    return folders().home;
+}
+
+void ApplicationFolders::setAppDir(const QString &dir) {
+    folders().app = QFileInfo(dir).absoluteFilePath();
+}
+
+bool ApplicationFolders::setHomeDir(const QString &dir) {
+    const QString home = QFileInfo(dir).absoluteFilePath();
+    folders().home = home;
+    QDir root(home);
+    bool ok = true;
+    for (const char *sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
+        ok = root.mkpath(QString::fromLatin1(sub)) && ok;
+    return ok;
+}

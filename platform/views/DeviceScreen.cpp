@@ -1,0 +1,160 @@
+#include "platform/views/DeviceScreen.h"
+
+#include "platform/storage/ApplicationInfo.h"
+#include "platform/views/QuickEngine.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+DeviceScreen *mainScreen = nullptr;
+} // namespace
+
+DeviceScreen::DeviceScreen(const DeviceProfile &profile)
+    : window_(new QQuickWindow), screenSize_(profile.screenSize) {
+    window_->setColor(Qt::white);
+    const QString name = ApplicationInfo::current().displayName();
+    window_->setTitle(
+        QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("Lumo") : name, profile.name));
+    window_->setIcon(QIcon(QStringLiteral(":/lumo/platform/views/qml/images/WindowIcon.png")));
+    window_->installEventFilter(this);
+    screen_ = new QQuickItem(window_->contentItem());
+    screen_->setObjectName(QStringLiteral("deviceScreen"));
+    screen_->setTransformOrigin(QQuickItem::TopLeft);
+    screen_->setClip(true);
+    statusBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBar.qml")), screen_);
+    if (statusBar_)
+        statusBar_->setZ(2000);
+    messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
+                                      screen_,
+                                      {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
+    if (messageBar_)
+        messageBar_->setZ(2001);
+    content_ = new QQuickItem(screen_);
+    content_->setObjectName(QStringLiteral("screenContent"));
+    setZoom(fittingZoom(screenSize_.height(), displayHeight()));
+    if (!mainScreen)
+        mainScreen = this;
+}
+
+DeviceScreen::~DeviceScreen() {
+    if (mainScreen == this)
+        mainScreen = nullptr;
+    if (root_ && root_->isViewLoaded())
+        root_->view()->setParentItem(nullptr);
+}
+
+DeviceScreen *DeviceScreen::main() {
+    return mainScreen;
+}
+
+void DeviceScreen::setRootViewController(ViewControllerPtr controller) {
+    if (root_ && root_->isViewLoaded())
+        root_->view()->setParentItem(nullptr);
+    root_ = std::move(controller);
+    if (root_)
+        root_->view()->setParentItem(content_);
+    layout();
+}
+
+bool DeviceScreen::isStatusBarHidden() const {
+    return !statusBar_ || !statusBar_->isVisible();
+}
+
+void DeviceScreen::setStatusBarHidden(bool hidden) {
+    if (statusBar_)
+        statusBar_->setVisible(!hidden);
+    layout();
+}
+
+int DeviceScreen::fittingZoom(qreal screenHeight, int displayHeight) {
+    const int available = displayHeight - displayMargin;
+    int fitting = zoomSteps.constFirst();
+    for (int step : zoomSteps)
+        if (step <= 100 && screenHeight * step / 100 <= available)
+            fitting = step;
+    return fitting;
+}
+
+int DeviceScreen::displayHeight() const {
+    const QScreen *display = window_->screen();
+    if (!display || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return defaultDisplayHeight;
+    return display->availableGeometry().height() + displayMargin;
+}
+
+void DeviceScreen::setZoom(int percent) {
+    percent = std::clamp(percent, zoomSteps.constFirst(), zoomSteps.constLast());
+    zoom_ = percent;
+    const QSize size = (screenSize_ * zoom_ / 100.0).toSize();
+    window_->setMinimumSize(size);
+    window_->setMaximumSize(size);
+    window_->resize(size);
+    screen_->setScale(zoom_ / 100.0);
+    layout();
+}
+
+void DeviceScreen::zoomIn() {
+    const auto next = std::upper_bound(zoomSteps.cbegin(), zoomSteps.cend(), zoom_);
+    setZoom(next == zoomSteps.cend() ? zoomSteps.constLast() : *next);
+}
+
+void DeviceScreen::zoomOut() {
+    const auto next = std::lower_bound(zoomSteps.cbegin(), zoomSteps.cend(), zoom_);
+    setZoom(next == zoomSteps.cbegin() ? zoomSteps.constFirst() : *std::prev(next));
+}
+
+bool DeviceScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_.get() || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        zoomOut();
+        return true;
+    case Qt::Key_0:
+        setZoom(100);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DeviceScreen::layout() {
+    const qreal width = screenSize_.width();
+    const qreal top = isStatusBarHidden() ? 0 : statusBar_->height();
+    screen_->setSize(screenSize_);
+    if (statusBar_)
+        statusBar_->setWidth(width);
+    if (messageBar_)
+        messageBar_->setWidth(width);
+    content_->setPosition(QPointF(0, top));
+    content_->setSize(QSizeF(width, screenSize_.height() - top));
+    if (root_ && root_->isViewLoaded())
+        root_->view()->setSize(content_->size());
+}
+
+void DeviceScreen::show() {
+    window_->show();
+}
+
+// The simulated screen at one point to one pixel, whatever the zoom.
+QImage DeviceScreen::grab() const {
+    const QImage image = window_->grabWindow();
+    if (zoom_ == 100 || image.isNull())
+        return image;
+    return image.scaled(screenSize_.toSize() * image.devicePixelRatio(), Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+}

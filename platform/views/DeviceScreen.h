@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/StatusBarMessage.h"
+#include "platform/views/ViewController.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class QQuickItem;
+class QQuickWindow;
+
+// The simulated device screen: a window showing the profile's screen (its size in points) at a
+// zoom, a status bar along its top and the root view controller below it. Ctrl+plus, Ctrl+minus
+// and Ctrl+0 step the zoom; a screen too high for the display starts zoomed out to fit.
+class DeviceScreen : public QObject {
+    Q_OBJECT
+public:
+    // The zoom steps in percent, as browsers offer them.
+    static inline const QList<int> zoomSteps{50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200};
+    // The display height the window fits when no real display says otherwise (offscreen runs).
+    static constexpr int defaultDisplayHeight = 1024;
+    // Kept free above and below the window for its title bar and the desktop's panels.
+    static constexpr int displayMargin = 80;
+
+    explicit DeviceScreen(const DeviceProfile &profile);
+    ~DeviceScreen() override;
+
+    // The largest step up to 100 % at which a screen of that height fits the display height.
+    static int fittingZoom(qreal screenHeight, int displayHeight);
+
+    int zoom() const { return zoom_; }
+    void setZoom(int percent);
+    void zoomIn();
+    void zoomOut();
+
+    QQuickWindow *window() const { return window_.get(); }
+
+    ViewController *rootViewController() const { return root_.get(); }
+    void setRootViewController(ViewControllerPtr controller);
+
+    // The message bar laid over the status bar.
+    StatusBarMessage *statusBarMessage() const { return statusBarMessage_; }
+
+    bool isStatusBarHidden() const;
+    void setStatusBarHidden(bool hidden);
+
+    void show();
+    QImage grab() const;
+
+    // The screen of the running application, if one has been made.
+    static DeviceScreen *main();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layout();
+    int displayHeight() const;
+
+    std::unique_ptr<QQuickWindow> window_;
+    QSizeF screenSize_;
+    int zoom_ = 100;
+    QQuickItem *screen_ = nullptr;
+    QQuickItem *statusBar_ = nullptr;
+    // A child, so that it outlives the window whose bar shows it.
+    StatusBarMessage *statusBarMessage_ = new StatusBarMessage(this);
+    QQuickItem *messageBar_ = nullptr;
+    QQuickItem *content_ = nullptr;
+    ViewControllerPtr root_;
+};

@@ -1,0 +1,95 @@
+#include "platform/views/ViewController.h"
+
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/NavigationController.h"
+#include "platform/views/QuickEngine.h"
+#include "platform/views/SlideAnimation.h"
+
+#include <QQuickItem>
+
+ViewController::~ViewController() {
+    delete view_;
+}
+
+QQuickItem *ViewController::view() {
+    if (!view_) {
+        view_ = createView();
+        viewDidLoad();
+    }
+    return view_;
+}
+
+NavigationController *ViewController::navigationController() const {
+    return static_cast<NavigationController *>(navigationController_.data());
+}
+
+void ViewController::setNavigationController(NavigationController *controller) {
+    navigationController_ = controller;
+}
+
+QQuickItem *ViewController::createView() {
+    return new QQuickItem;
+}
+
+namespace {
+
+// Modal screens cover the device screen's content (below its status bar), or the topmost item
+// when the view is on no device screen.
+QQuickItem *presentationLayer(QQuickItem *item) {
+    while (item->parentItem() && item->objectName() != QLatin1String("screenContent"))
+        item = item->parentItem();
+    return item;
+}
+
+void centreAsSheet(QQuickItem *sheet, QQuickItem *layer) {
+    const QSizeF size = ViewController::formSheetSize.boundedTo(layer->size());
+    sheet->setSize(size);
+    sheet->setPosition(QPointF((layer->width() - size.width()) / 2, (layer->height() - size.height()) / 2));
+}
+
+} // namespace
+
+void ViewController::presentViewController(ViewControllerPtr controller, bool animated,
+                                           std::function<void()> done) {
+    if (!controller || presented_)
+        return;
+    presented_ = controller;
+    controller->presenting_ = this;
+    QQuickItem *layer = presentationLayer(view());
+    QQuickItem *shown = controller->view();
+    shown->setParentItem(layer);
+    shown->setZ(1000);
+    controller->viewWillAppear();
+    if (controller->presentationStyle_ == ModalPresentationStyle::FormSheet &&
+        DeviceProfile::current().idiom == DeviceProfile::Idiom::Pad) {
+        centreAsSheet(shown, layer);
+    } else {
+        QuickEngine::fillParent(shown);
+    }
+    const qreal restingY = shown->y();
+    shown->setY(animated ? layer->height() : restingY);
+    SlideAnimation::run(shown, "y", restingY, animated, std::move(done));
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> done) {
+    if (!presented_) {
+        if (presenting_)
+            presenting_->dismissViewController(animated, std::move(done));
+        return;
+    }
+    QQuickItem *shown = presented_->view();
+    const qreal bottom = shown->parentItem() ? shown->parentItem()->height() : shown->height();
+    SlideAnimation::run(shown, "y", bottom, animated,
+                        [this, done = std::move(done)]() mutable { finishDismiss(std::move(done)); });
+}
+
+void ViewController::finishDismiss(std::function<void()> done) {
+    if (presented_) {
+        const ViewControllerPtr closed = std::move(presented_);
+        closed->view()->setParentItem(nullptr);
+        closed->presenting_ = nullptr;
+        closed->viewDidDisappear();
+    }
+    if (done)
+        done();
+}

@@ -1,0 +1,128 @@
+#include "plugins/app/DocumentPreview.h"
+
+#include "plugins/app/TextEncodings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPdfDocument>
+
+namespace {
+
+// Rendering stops here; longer documents show their first pages.
+constexpr int maxPdfPages = 200;
+
+DocumentPreview::Kind kindOf(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return DocumentPreview::Kind::Unsupported;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return DocumentPreview::Kind::Pdf;
+    if (type.inherits(QStringLiteral("text/html")))
+        return DocumentPreview::Kind::Html;
+    if (type.inherits(QStringLiteral("text/plain")))
+        return DocumentPreview::Kind::Text;
+    if (type.name().startsWith(QLatin1String("image/")) && !QImageReader::imageFormat(path).isEmpty())
+        return DocumentPreview::Kind::Image;
+    return DocumentPreview::Kind::Unsupported;
+}
+
+// Rendered pages are transparent where nothing is drawn.
+QImage onPaper(const QImage &page) {
+    QImage paper(page.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, page);
+    return paper;
+}
+
+} // namespace
+
+DocumentPreview DocumentPreview::load(const std::optional<QString> &path, int pageWidth) {
+    DocumentPreview preview;
+    if (!path)
+        return preview;
+    preview.path_ = *path;
+    preview.kind_ = kindOf(*path);
+    switch (preview.kind_) {
+    case Kind::Text:
+        preview.loadText();
+        break;
+    case Kind::Image:
+        preview.loadImage();
+        break;
+    case Kind::Pdf:
+        preview.loadPdf(pageWidth);
+        break;
+    case Kind::Empty:
+    case Kind::Html:
+    case Kind::Unsupported:
+        break;
+    }
+    return preview;
+}
+
+QString DocumentPreview::fileName() const {
+    return QFileInfo(path_).fileName();
+}
+
+QString DocumentPreview::kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Empty:
+        return QStringLiteral("empty");
+    case Kind::Text:
+        return QStringLiteral("text");
+    case Kind::Image:
+        return QStringLiteral("image");
+    case Kind::Pdf:
+        return QStringLiteral("pdf");
+    case Kind::Html:
+        return QStringLiteral("html");
+    case Kind::Unsupported:
+        break;
+    }
+    return QStringLiteral("unsupported");
+}
+
+void DocumentPreview::loadText() {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        kind_ = Kind::Unsupported;
+        return;
+    }
+    const TextEncodings::Detection detection = TextEncodings::detect(file.readAll());
+    if (!detection.text) {
+        kind_ = Kind::Unsupported;
+        return;
+    }
+    text_ = *detection.text;
+}
+
+void DocumentPreview::loadImage() {
+    QImageReader reader(path_);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        kind_ = Kind::Unsupported;
+        return;
+    }
+    images_.append(image);
+}
+
+void DocumentPreview::loadPdf(int pageWidth) {
+    QPdfDocument document;
+    if (document.load(path_) != QPdfDocument::Error::None || document.pageCount() == 0) {
+        kind_ = Kind::Unsupported;
+        return;
+    }
+    const int pages = std::min(document.pageCount(), maxPdfPages);
+    for (int page = 0; page < pages; ++page) {
+        const QSizeF points = document.pagePointSize(page);
+        if (points.isEmpty())
+            continue;
+        const QSize size(pageWidth, qRound(pageWidth * points.height() / points.width()));
+        images_.append(onPaper(document.render(page, size)));
+    }
+}
