@@ -80,7 +80,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
 void AppDelegate::goBack() {
     LumoCoreViewController *controller = pageController();
     if (controller && controller->pageStack().size() > 1)
-        controller->pop(true, std::nullopt);
+        controller->pop(std::nullopt);
 }
 
 void AppDelegate::refreshTopPage() {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QVariantMap>
@@ -15,17 +14,6 @@ namespace {
 
 const QString bridgeDeclarations = QStringLiteral(":/lumo/core/js/lumo.d.ts");
 const QString debugButtonImage = QStringLiteral(":/lumo/platform/views/qml/images/DebugButton.png");
-// Started with every page, as broadcasts must reach pages that never called the service.
-const QString startupClass = QStringLiteral("NativeBroadCast");
-
-const QHash<QString, QString> &namedServices() {
-    static const QHash<QString, QString> services{
-        {QStringLiteral("NativeBroadCast"), QStringLiteral("BroadCast")},
-        {QStringLiteral("LocalNotification"), QStringLiteral("Notification")},
-        {QStringLiteral("FormatDatePicker"), QStringLiteral("Picker")},
-    };
-    return services;
-}
 
 const QString startPage = QStringLiteral(R"(<!DOCTYPE html>
 <html lang="en">
@@ -102,25 +90,16 @@ QString refusal(const QString &dir) {
 
 } // namespace
 
-QString ApplicationTemplate::serviceName(const QString &className) {
-    if (const auto it = namedServices().constFind(className); it != namedServices().constEnd())
-        return *it;
-    QString name = className;
-    if (name.startsWith(QLatin1String("CDV")) && name.size() > 3)
-        name.remove(0, 3);
-    if (name.endsWith(QLatin1String("Plugin")) && name.size() > 6)
-        name.chop(6);
-    return name;
-}
-
 QByteArray ApplicationTemplate::containerXml() {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container version=\"1\">\n"
                      "  <start-page src=\"index.html\"/>\n"
                      "  <setting name=\"HideStatusBar\" value=\"false\"/>\n";
-    for (const QString &className : PluginRegistry::instance().classNames()) {
+    const PluginRegistry &registry = PluginRegistry::instance();
+    for (const QString &className : registry.classNames()) {
+        const PluginRegistry::PluginClass *plugin = registry.find(className);
+        const bool startup = plugin->start == PluginRegistry::Start::WithEachPage;
         xml += QStringLiteral("  <service name=\"%1\" class=\"%2\"%3/>\n")
-                   .arg(serviceName(className), className,
-                        className == startupClass ? QStringLiteral(" startup=\"true\"") : QString())
+                   .arg(plugin->service, className, startup ? QStringLiteral(" startup=\"true\"") : QString())
                    .toUtf8();
     }
     xml += "  <allow host=\"127.0.0.1\"/>\n  <allow host=\"localhost\"/>\n</container>\n";

@@ -5,32 +5,12 @@
 #include "core/ContainerPlugin.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
+#include "core/PluginRegistry.h"
 #include "core/WebView.h"
 
-#include <QHash>
-#include <QMetaMethod>
 #include <QTimer>
 
 namespace {
-
-// The index of the operation for an action; -1 when none. Only real operations are remembered:
-// a page may send any number of made-up names, and those must not grow the cache.
-int operationIndex(const QMetaObject *type, const QString &action) {
-    static QHash<const QMetaObject *, QHash<QString, int>> cache;
-    QHash<QString, int> &known = cache[type];
-    const auto it = known.constFind(action);
-    if (it != known.constEnd())
-        return *it;
-    const QByteArray signature = action.toUtf8() + "(PluginCommand)";
-    const int index = type->indexOfMethod(signature.constData());
-    if (index < 0)
-        return -1;
-    const QMetaMethod::MethodType kind = type->method(index).methodType();
-    if (kind != QMetaMethod::Method && kind != QMetaMethod::Slot)
-        return -1;
-    known.insert(action, index);
-    return index;
-}
 
 // [callbackId, status, message, keep]
 QString resultEntry(const QString &callbackId, const PluginResult &result, const QString &message) {
@@ -80,8 +60,8 @@ void CommandBridge::execute(const PluginCommand &command) {
                        QStringLiteral("No plugin class for service '%1'").arg(command.service));
         return;
     }
-    const int index = operationIndex(plugin->metaObject(), command.action);
-    if (index < 0) {
+    const PluginRegistry::Invoker *run = PluginRegistry::instance().action(*plugin, command.action);
+    if (!run) {
         Log::print(QStringLiteral("ERROR: Method '%@' not defined in Plugin '%@'"),
                    {command.action + QLatin1Char(':'), command.service});
         answerUnrouted(
@@ -89,7 +69,7 @@ void CommandBridge::execute(const PluginCommand &command) {
             QStringLiteral("Method '%1:' not defined in Plugin '%2'").arg(command.action, command.service));
         return;
     }
-    plugin->metaObject()->method(index).invoke(plugin, Qt::DirectConnection, Q_ARG(PluginCommand, command));
+    (*run)(*plugin, command);
 }
 
 void CommandBridge::answerUnrouted(const PluginCommand &command, PluginResult::Status status,

@@ -17,7 +17,8 @@ class ContainerViewController;
 // work keeps a plugin alive through shared ownership; whatever it sends after its page has gone
 // reaches no page.
 //
-// An action is an invokable operation named as the action, taking one `const PluginCommand &`.
+// An action is an operation named as the action, taking one `const PluginCommand &`, listed in the
+// class's entry of the plugin inventory (PluginRegistry).
 class ContainerPlugin : public QObject, public std::enable_shared_from_this<ContainerPlugin> {
     Q_OBJECT
 public:

@@ -23,7 +23,6 @@ void LumoCoreViewController::setUp(PageInfoPtr first, const std::optional<QStrin
         if (sso.metaType().id() == QMetaType::QVariantMap && ssoMap.contains(QStringLiteral("accessToken")))
             updateAccessToken(ssoMap.value(QStringLiteral("accessToken")).toString());
     }
-    watchNoti();
 }
 
 QMap<QString, QString> LumoCoreViewController::settings() const {
@@ -37,13 +36,13 @@ void LumoCoreViewController::addPage(const PageInfoPtr &page) {
         page->vc->setLumoCore(this);
 }
 
-void LumoCoreViewController::push(const PageInfoPtr &page, bool) {
+void LumoCoreViewController::push(const PageInfoPtr &page) {
     addPage(page);
     if (page->vc)
         pushViewController(page->vc, true);
 }
 
-void LumoCoreViewController::pop(bool, const std::optional<QString> &callback) {
+void LumoCoreViewController::pop(const std::optional<QString> &callback) {
     if (pageStack_.size() > 1) {
         const PageInfoPtr previous = getPreviousPage();
         pageStack_.removeLast();
@@ -90,12 +89,16 @@ void LumoCoreViewController::updateAccessToken(const QString &token) {
     globalVariable_.insert(accessTokenKey, token);
 }
 
-void LumoCoreViewController::watchNoti() {
-    NotificationCenter::defaultCenter().addObserver(this, accessTokenNotification,
-                                                    [this](const Notification &n) { listenLinkATNoti(n); });
+void LumoCoreViewController::watchAccessToken(const std::shared_ptr<LumoCoreViewController> &controller) {
+    const std::weak_ptr<LumoCoreViewController> receiver = controller;
+    NotificationCenter::defaultCenter().addObserver(controller.get(), accessTokenNotification,
+                                                    [receiver](const Notification &notification) {
+                                                        if (const auto self = receiver.lock())
+                                                            self->receiveAccessToken(notification);
+                                                    });
 }
 
-void LumoCoreViewController::listenLinkATNoti(const Notification &notification) {
+void LumoCoreViewController::receiveAccessToken(const Notification &notification) {
     // A token without text cannot be stored; it is ignored.
     if (notification.object.metaType().id() != QMetaType::QString)
         return;

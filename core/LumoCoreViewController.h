@@ -25,6 +25,7 @@ public:
     static std::shared_ptr<T> initWithPageObj(PageInfoPtr first, const std::optional<QString> &initData) {
         auto controller = ViewController::create<T>();
         controller->setUp(std::move(first), initData);
+        watchAccessToken(controller);
         return controller;
     }
     ~LumoCoreViewController() override;
@@ -37,11 +38,11 @@ public:
     QMap<QString, QString> settings() const;
 
     void addPage(const PageInfoPtr &page);
-    // The transition is always animated.
-    void push(const PageInfoPtr &page, bool animated);
+    // Pages always slide in and out.
+    void push(const PageInfoPtr &page);
     // Leaves the current page; the callback script runs in the page below before the slide.
     // On the only page the callback is not run and the page controller itself is left.
-    void pop(bool animated, const std::optional<QString> &callback);
+    void pop(const std::optional<QString> &callback);
 
     PageInfoPtr getCurrentPage() const;
     LumoViewController *getCurrentVC() const;
@@ -58,8 +59,10 @@ protected:
 
 private:
     void setUp(PageInfoPtr first, const std::optional<QString> &initData);
-    void watchNoti();
-    void listenLinkATNoti(const Notification &notification);
+    // The notification may be posted from any thread, also while the controller ends on the main
+    // thread: the observer holds it weakly.
+    static void watchAccessToken(const std::shared_ptr<LumoCoreViewController> &controller);
+    void receiveAccessToken(const Notification &notification);
 
     QList<PageInfoPtr> pageStack_;
     QVariantMap globalVariable_;

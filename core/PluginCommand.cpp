@@ -1,15 +1,80 @@
 #include "core/PluginCommand.h"
 
-std::optional<QVariantMap> PluginCommand::mapArgument(qsizetype index) const {
-    const QVariant value = argument(index);
-    if (value.metaType().id() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return value.toMap();
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isOfType(const QVariant &value, QMetaType::Type type) {
+    return value.metaType().id() == type;
 }
 
-std::optional<QString> PluginCommand::textArgument(qsizetype index) const {
+bool isNumber(const QVariant &value) {
+    return isOfType(value, QMetaType::LongLong) || isOfType(value, QMetaType::Double);
+}
+
+qint64 truncated(double number) {
+    if (std::isnan(number))
+        return 0;
+    constexpr double limit = double(std::numeric_limits<qint64>::max());
+    return qint64(std::clamp(std::trunc(number), -limit, limit));
+}
+
+} // namespace
+
+bool PluginCommand::isAbsent(qsizetype index) const {
+    return !hasArgument(index) || argument(index).isNull();
+}
+
+QString PluginCommand::mustBe(qsizetype index, const QString &kind, const QString &name) const {
+    const QString which = name.isEmpty() ? QStringLiteral("argument %1").arg(index)
+                                         : QStringLiteral("%1 (argument %2)").arg(name).arg(index);
+    return QStringLiteral("%1: %2 must be %3").arg(action, which, kind);
+}
+
+Argument<QString> PluginCommand::text(qsizetype index, const QString &name) const {
     const QVariant value = argument(index);
-    if (value.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    if (!isOfType(value, QMetaType::QString))
+        return Argument<QString>::refused(mustBe(index, QStringLiteral("a text"), name));
+    return Argument<QString>::of(value.toString());
+}
+
+Argument<double> PluginCommand::number(qsizetype index, const QString &name) const {
+    const QVariant value = argument(index);
+    if (!isNumber(value))
+        return Argument<double>::refused(mustBe(index, QStringLiteral("a number"), name));
+    return Argument<double>::of(value.toDouble());
+}
+
+Argument<qint64> PluginCommand::wholeNumber(qsizetype index, const QString &name) const {
+    const QVariant value = argument(index);
+    if (isOfType(value, QMetaType::LongLong))
+        return Argument<qint64>::of(value.toLongLong());
+    if (isOfType(value, QMetaType::Double))
+        return Argument<qint64>::of(truncated(value.toDouble()));
+    return Argument<qint64>::refused(mustBe(index, QStringLiteral("a number"), name));
+}
+
+Argument<bool> PluginCommand::boolean(qsizetype index, const QString &name) const {
+    const QVariant value = argument(index);
+    if (isOfType(value, QMetaType::Bool))
+        return Argument<bool>::of(value.toBool());
+    if (isNumber(value))
+        return Argument<bool>::of(value.toDouble() != 0);
+    return Argument<bool>::refused(mustBe(index, QStringLiteral("a boolean"), name));
+}
+
+Argument<QVariantMap> PluginCommand::map(qsizetype index, const QString &name) const {
+    const QVariant value = argument(index);
+    if (!isOfType(value, QMetaType::QVariantMap))
+        return Argument<QVariantMap>::refused(mustBe(index, QStringLiteral("an object"), name));
+    return Argument<QVariantMap>::of(value.toMap());
+}
+
+Argument<QVariantList> PluginCommand::list(qsizetype index, const QString &name) const {
+    const QVariant value = argument(index);
+    if (!isOfType(value, QMetaType::QVariantList))
+        return Argument<QVariantList>::refused(mustBe(index, QStringLiteral("an array"), name));
+    return Argument<QVariantList>::of(value.toList());
 }

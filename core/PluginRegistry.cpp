@@ -7,14 +7,15 @@ PluginRegistry &PluginRegistry::instance() {
     return registry;
 }
 
-bool PluginRegistry::add(const QString &className, Factory factory, const QMetaObject *type) {
-    classes_.insert(className, Entry{std::move(factory), type});
+bool PluginRegistry::insert(PluginClass entry, const QMetaObject *type) {
+    namesByType_.insert(type, entry.name);
+    classes_.insert(entry.name, std::move(entry));
     return true;
 }
 
 std::shared_ptr<ContainerPlugin> PluginRegistry::create(const QString &className) const {
-    const auto it = classes_.constFind(className);
-    return it == classes_.constEnd() ? nullptr : it->factory();
+    const PluginClass *entry = find(className);
+    return entry ? entry->factory() : nullptr;
 }
 
 QStringList PluginRegistry::classNames() const {
@@ -23,7 +24,16 @@ QStringList PluginRegistry::classNames() const {
     return names;
 }
 
-const QMetaObject *PluginRegistry::type(const QString &className) const {
+const PluginRegistry::PluginClass *PluginRegistry::find(const QString &className) const {
     const auto it = classes_.constFind(className);
-    return it == classes_.constEnd() ? nullptr : it->type;
+    return it == classes_.constEnd() ? nullptr : &*it;
+}
+
+const PluginRegistry::Invoker *PluginRegistry::action(const ContainerPlugin &plugin,
+                                                      const QString &action) const {
+    const PluginClass *entry = find(namesByType_.value(plugin.metaObject()));
+    if (!entry)
+        return nullptr;
+    const auto it = entry->invokers.constFind(action);
+    return it == entry->invokers.constEnd() ? nullptr : &*it;
 }

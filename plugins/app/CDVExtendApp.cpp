@@ -1,23 +1,35 @@
 #include "plugins/app/CDVExtendApp.h"
 
-#include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/device/UrlSchemeHandlers.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/storage/ApplicationInfo.h"
-#include "platform/device/DeviceProfile.h"
 #include "plugins/app/ProgressOverlay.h"
-#include "platform/device/UrlSchemeHandlers.h"
 #include "plugins/app/QLViewController.h"
 
 #include <QUrl>
 
 #include <cmath>
 
-LUMO_REGISTER_PLUGIN(CDVExtendApp)
-
 namespace {
+
+const bool registered = PluginRegistry::add<CDVExtendApp>(
+    QStringLiteral("ExtendApp"), {{"hint", &CDVExtendApp::hint},
+                                  {"progressStart", &CDVExtendApp::progressStart},
+                                  {"progressStop", &CDVExtendApp::progressStop},
+                                  {"isExistApp", &CDVExtendApp::isExistApp},
+                                  {"runApp", &CDVExtendApp::runApp},
+                                  {"getInfo", &CDVExtendApp::getInfo},
+                                  {"getSize", &CDVExtendApp::getSize},
+                                  {"setVariable", &CDVExtendApp::setVariable},
+                                  {"getVariable", &CDVExtendApp::getVariable},
+                                  {"openFile", &CDVExtendApp::openFile},
+                                  {"getAppDirectoryEntry", &CDVExtendApp::getAppDirectoryEntry},
+                                  {"exit", &CDVExtendApp::exit},
+                                  {"getSimInfo", &CDVExtendApp::getSimInfo}});
 
 constexpr int hintDurationMs = 2000;
 constexpr qreal hintMargin = 10;
@@ -30,22 +42,13 @@ void insertPresent(QVariantMap &map, const QString &member, const ApplicationInf
 }
 
 // A left-out or null argument reads as the empty text.
-std::optional<QString> optionalText(const PluginCommand &command, qsizetype index) {
-    if (!command.hasArgument(index) || command.argument(index).isNull())
-        return QString();
-    return command.textArgument(index);
+Argument<QString> optionalText(const PluginCommand &command, qsizetype index, const QString &name) {
+    return command.isAbsent(index) ? Argument<QString>::of(QString()) : command.text(index, name);
 }
 
-// True when left out; a boolean or a number otherwise.
-std::optional<bool> blockingArgument(const PluginCommand &command) {
-    if (!command.hasArgument(2))
-        return true;
-    const QVariant value = command.argument(2);
-    const int type = value.metaType().id();
-    if (type == QMetaType::Bool || type == QMetaType::Double || type == QMetaType::Int ||
-        type == QMetaType::LongLong)
-        return value.toBool();
-    return std::nullopt;
+// True when left out.
+Argument<bool> blockingArgument(const PluginCommand &command) {
+    return command.hasArgument(2) ? command.boolean(2, QStringLiteral("blocking")) : Argument<bool>::of(true);
 }
 
 } // namespace
@@ -55,25 +58,10 @@ QQuickItem *CDVExtendApp::pageView() const {
     return page ? page->view() : nullptr;
 }
 
-ViewController *CDVExtendApp::presenter() const {
-    if (LumoCoreViewController *core = lumoCoreVC())
-        return core;
-    return lumoViewController();
-}
-
-void CDVExtendApp::answerJsonText(const PluginCommand &command, const QVariantMap &object) {
-    sendResult(PluginResult::withStatus(PluginResult::OK, JsonText::write(object).value_or(QString())),
-               command.callbackId);
-}
-
-void CDVExtendApp::fail(const PluginCommand &command, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), command.callbackId);
-}
-
 void CDVExtendApp::hint(const PluginCommand &command) {
-    const std::optional<QString> text = command.textArgument(0);
+    const Argument<QString> text = command.text(0, QStringLiteral("hint"));
     if (!text) {
-        fail(command, QStringLiteral("The hint must be a text."));
+        fail(command, text.error());
         return;
     }
     ProgressOverlay *overlay = ProgressOverlay::create(pageView());
@@ -87,50 +75,48 @@ void CDVExtendApp::hint(const PluginCommand &command) {
     overlay->setRemovedWhenHidden(true);
     overlay->show();
     overlay->hideAfter(hintDurationMs);
-    mbhint_ = overlay;
 }
 
 void CDVExtendApp::progressStart(const PluginCommand &command) {
-    const std::optional<QString> label = command.textArgument(0);
-    const std::optional<QString> details = optionalText(command, 1);
-    const std::optional<bool> blocking = blockingArgument(command);
-    if (!label || !details || !blocking) {
-        fail(command,
-             QStringLiteral("progressStart takes a label text, a details text and an optional boolean."));
+    const Argument<QString> label = command.text(0, QStringLiteral("label"));
+    const Argument<QString> details = optionalText(command, 1, QStringLiteral("details"));
+    const Argument<bool> blocking = blockingArgument(command);
+    if (const QString error = firstRefusal({label.error(), details.error(), blocking.error()});
+        !error.isEmpty()) {
+        fail(command, error);
         return;
     }
-    if (!mbprogress_)
-        mbprogress_ = ProgressOverlay::create(pageView());
-    if (!mbprogress_)
+    if (!progress_)
+        progress_ = ProgressOverlay::create(pageView());
+    if (!progress_)
         return;
-    mbprogress_->bringToFront();
-    mbprogress_->setLabel(*label);
-    mbprogress_->setDetails(*details);
-    mbprogress_->setSquare(true);
-    mbprogress_->setMargin(ProgressOverlay::standardMargin);
-    mbprogress_->setYOffset(0);
-    mbprogress_->setSpinnerShown(true);
-    mbprogress_->setBlocking(*blocking);
-    mbprogress_->show();
+    progress_->bringToFront();
+    progress_->setLabel(*label);
+    progress_->setDetails(*details);
+    progress_->setSquare(true);
+    progress_->setMargin(ProgressOverlay::standardMargin);
+    progress_->setYOffset(0);
+    progress_->setSpinnerShown(true);
+    progress_->setBlocking(*blocking);
+    progress_->show();
 }
 
 void CDVExtendApp::progressStop(const PluginCommand &) {
-    if (mbprogress_)
-        mbprogress_->hide();
+    if (progress_)
+        progress_->hide();
 }
 
 void CDVExtendApp::isExistApp(const PluginCommand &command) {
-    const std::optional<QString> location = command.textArgument(0);
+    const Argument<QString> location = command.text(0, QStringLiteral("location"));
     if (!location) {
-        fail(command, QStringLiteral("The location must be a text."));
+        fail(command, location.error());
         return;
     }
-    sendResult(PluginResult::withStatus(PluginResult::OK, UrlSchemeHandlers::canOpen(*location)),
-               command.callbackId);
+    succeed(command, UrlSchemeHandlers::canOpen(*location));
 }
 
 void CDVExtendApp::runApp(const PluginCommand &command) {
-    const std::optional<QString> location = command.textArgument(0);
+    const Argument<QString> location = command.text(0);
     if (!location) {
         Log::write(QStringLiteral("CDVExtendApp runApp: the location must be a text; nothing opened."));
         return;
@@ -147,7 +133,7 @@ void CDVExtendApp::getInfo(const PluginCommand &command) {
     insertPresent(answer, QStringLiteral("versionCode"), info, QStringLiteral("CFBundleVersion"));
     insertPresent(answer, QStringLiteral("versionName"), info, QStringLiteral("CFBundleShortVersionString"));
     insertPresent(answer, QStringLiteral("appName"), info, QStringLiteral("CFBundleDisplayName"));
-    answerJsonText(command, answer);
+    succeedWithJsonText(command, answer);
 }
 
 void CDVExtendApp::getSize(const PluginCommand &command) {
@@ -155,13 +141,14 @@ void CDVExtendApp::getSize(const PluginCommand &command) {
     const QVariantMap answer{
         {QStringLiteral("width"), qint64(std::floor(device.screenSize.width() * device.scale))},
         {QStringLiteral("height"), qint64(std::floor(device.screenSize.height() * device.scale))}};
-    answerJsonText(command, answer);
+    succeedWithJsonText(command, answer);
 }
 
 void CDVExtendApp::setVariable(const PluginCommand &command) {
-    const std::optional<QString> key = command.textArgument(0);
+    const Argument<QString> key = command.text(0, QStringLiteral("key"));
     if (!key || !command.hasArgument(1)) {
-        fail(command, QStringLiteral("setVariable takes a key text and a value."));
+        fail(command,
+             key ? command.mustBe(1, QStringLiteral("a value"), QStringLiteral("value")) : key.error());
         return;
     }
     LumoCoreViewController *core = lumoCoreVC();
@@ -173,20 +160,19 @@ void CDVExtendApp::setVariable(const PluginCommand &command) {
 }
 
 void CDVExtendApp::getVariable(const PluginCommand &command) {
-    const std::optional<QString> key = command.textArgument(0);
+    const Argument<QString> key = command.text(0, QStringLiteral("key"));
     if (!key) {
-        fail(command, QStringLiteral("The key must be a text."));
+        fail(command, key.error());
         return;
     }
     LumoCoreViewController *core = lumoCoreVC();
-    const QVariant value = core ? core->globalVariable().value(*key) : QVariant();
-    sendResult(PluginResult::withStatus(PluginResult::OK, value), command.callbackId);
+    succeed(command, core ? core->globalVariable().value(*key) : QVariant());
 }
 
 void CDVExtendApp::openFile(const PluginCommand &command) {
-    const std::optional<QString> path = command.textArgument(0);
+    const Argument<QString> path = command.text(0, QStringLiteral("path"));
     if (!path) {
-        fail(command, QStringLiteral("The file path must be a text."));
+        fail(command, path.error());
         return;
     }
     if (path->isEmpty()) {
@@ -203,7 +189,7 @@ void CDVExtendApp::openFile(const PluginCommand &command) {
     if (from->presentedViewController())
         from->dismissViewController(false);
     from->presentViewController(preview, true);
-    sendResult(PluginResult::withStatus(PluginResult::OK, QStringLiteral("ok")), command.callbackId);
+    succeed(command, QStringLiteral("ok"));
 }
 
 void CDVExtendApp::getAppDirectoryEntry(const PluginCommand &command) {
@@ -211,7 +197,7 @@ void CDVExtendApp::getAppDirectoryEntry(const PluginCommand &command) {
                              {QStringLiteral("documents"), ApplicationFolders::documentsDir()},
                              {QStringLiteral("caches"), ApplicationFolders::cachesDir()},
                              {QStringLiteral("tmp"), ApplicationFolders::tmpDir() + QLatin1Char('/')}};
-    answerJsonText(command, answer);
+    succeedWithJsonText(command, answer);
 }
 
 void CDVExtendApp::exit(const PluginCommand &) {

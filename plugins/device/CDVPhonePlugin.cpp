@@ -2,24 +2,26 @@
 
 #include "core/Log.h"
 #include "core/LumoViewController.h"
+#include "platform/device/UrlSchemeHandlers.h"
 #include "platform/views/AlertView.h"
 #include "plugins/device/MessageComposeViewController.h"
-#include "platform/device/UrlSchemeHandlers.h"
 
-LUMO_REGISTER_PLUGIN(CDVPhonePlugin)
+namespace {
+
+const bool registered = PluginRegistry::add<CDVPhonePlugin>(
+    QStringLiteral("Phone"), {{"sms", &CDVPhonePlugin::sms}, {"dial", &CDVPhonePlugin::dial}});
+
+} // namespace
 
 bool CDVPhonePlugin::readText(const PluginCommand &command, qsizetype index, const QString &what,
                               std::optional<QString> *text) {
-    const QVariant value = command.argument(index);
     text->reset();
-    if (!value.isValid() || value.isNull())
+    if (command.isAbsent(index))
         return true;
-    if (value.metaType().id() != QMetaType::QString) {
+    *text = command.text(index).optional();
+    if (!*text)
         Log::print(QStringLiteral("%@: the %@ must be a text; nothing was done."), {command.action, what});
-        return false;
-    }
-    *text = value.toString();
-    return true;
+    return text->has_value();
 }
 
 void CDVPhonePlugin::sms(const PluginCommand &command) {

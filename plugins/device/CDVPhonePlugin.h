@@ -10,9 +10,9 @@ class CDVPhonePlugin : public LumoPlugin {
     Q_OBJECT
 public:
     // recipients (one text, numbers separated by ","; optional), message text (optional)
-    Q_INVOKABLE void sms(const PluginCommand &command);
+    void sms(const PluginCommand &command);
     // phone number text
-    Q_INVOKABLE void dial(const PluginCommand &command);
+    void dial(const PluginCommand &command);
 
 private:
     // Reads an optional text argument (nothing when missing or null); false, logged, when the

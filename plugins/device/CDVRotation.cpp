@@ -5,10 +5,15 @@
 
 #include <QMetaObject>
 
-LUMO_REGISTER_PLUGIN(CDVRotation)
+namespace {
+
+const bool registered = PluginRegistry::add<CDVRotation>(QStringLiteral("Rotation"),
+                                                         {{"setRotation", &CDVRotation::setRotation}});
+
+} // namespace
 
 void CDVRotation::setRotation(const PluginCommand &command) {
-    const std::optional<QString> orientation = command.textArgument(0);
+    const Argument<QString> orientation = command.text(0);
     if (!orientation) {
         Log::write(QStringLiteral("setRotation: the orientation must be a text; nothing was done."));
         return;

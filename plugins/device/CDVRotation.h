@@ -12,5 +12,5 @@ public:
     static constexpr int landscape = 3;
 
     // orientation text: "portrait", anything else reads as landscape
-    Q_INVOKABLE void setRotation(const PluginCommand &command);
+    void setRotation(const PluginCommand &command);
 };

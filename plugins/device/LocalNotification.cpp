@@ -3,16 +3,17 @@
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/storage/ApplicationInfo.h"
 #include "platform/device/DesktopNotifications.h"
+#include "platform/storage/ApplicationInfo.h"
 #include "platform/views/DeviceScreen.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-LUMO_REGISTER_PLUGIN(LocalNotification)
-
 namespace {
+
+const bool registered = PluginRegistry::add<LocalNotification>(QStringLiteral("Notification"),
+                                                               {{"notify", &LocalNotification::notify}});
 
 bool isPresent(const QVariant &value) {
     return value.isValid() && !value.isNull();
@@ -24,7 +25,7 @@ QVariantMap dataMap(const PluginCommand &command) {
         if (isPresent(value))
             data.insert(key, value);
     };
-    if (LocalNotification::flagReadsTrue(command.argument(2)))
+    if (LocalNotification::flagReadsTrue(command, 2))
         putPresent(QStringLiteral("disapperTime"), command.argument(3));
     putPresent(QStringLiteral("funcName"), command.argument(4));
     putPresent(QStringLiteral("funcParams"), command.argument(5));
@@ -45,8 +46,8 @@ DesktopNotifications::Notice noticeFor(const PluginCommand &command) {
     DesktopNotifications::Notice notice;
     notice.appName = name;
     notice.summary = name;
-    notice.body = command.textArgument(1).value_or(QString());
-    notice.actions = {QStringLiteral("default"), command.textArgument(0).value_or(QString())};
+    notice.body = command.text(1).valueOr(QString());
+    notice.actions = {QStringLiteral("default"), command.text(0).valueOr(QString())};
     notice.hints = {
         {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
         {QStringLiteral("x-lumo-data"), JsonText::write(dataMap(command)).value_or(QStringLiteral("{}"))}};
@@ -55,21 +56,10 @@ DesktopNotifications::Notice noticeFor(const PluginCommand &command) {
 
 } // namespace
 
-bool LocalNotification::flagReadsTrue(const QVariant &flag) {
-    switch (flag.metaType().id()) {
-    case QMetaType::Bool:
-        return flag.toBool();
-    case QMetaType::QString:
-        return LumoViewController::settingReadsTrue(flag.toString());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return flag.toDouble() != 0;
-    default:
-        return false;
-    }
+bool LocalNotification::flagReadsTrue(const PluginCommand &command, qsizetype index) {
+    if (const Argument<QString> text = command.text(index))
+        return LumoViewController::settingReadsTrue(*text);
+    return command.boolean(index).valueOr(false);
 }
 
 void LocalNotification::notify(const PluginCommand &command) {

@@ -2,8 +2,6 @@
 
 #include "core/LumoPlugin.h"
 
-#include <QVariant>
-
 // Local notices: each call hands its own notice to the desktop's notification service one second
 // later, and shows the notice's text at once in the message bar over the status bar. The notice
 // carries the page's data map (disappear time, function name and parameters) for whoever reads it;
@@ -16,8 +14,8 @@ public:
 
     // alert action, alert body, flag (a boolean, a number or a text), disappear time, function name,
     // function parameters; any of them may be missing or null
-    Q_INVOKABLE void notify(const PluginCommand &command);
+    void notify(const PluginCommand &command);
 
     // A number reads as true when it is not zero, a boolean as itself, a text by the setting rule.
-    static bool flagReadsTrue(const QVariant &flag);
+    static bool flagReadsTrue(const PluginCommand &command, qsizetype index);
 };

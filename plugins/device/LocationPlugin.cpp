@@ -1,14 +1,14 @@
 #include "plugins/device/LocationPlugin.h"
 
-#include "core/JsonText.h"
 #include "core/Log.h"
 #include "platform/device/LocationServices.h"
 
 #include <QMetaEnum>
 
-LUMO_REGISTER_PLUGIN(LocationPlugin)
-
 namespace {
+
+const bool registered = PluginRegistry::add<LocationPlugin>(QStringLiteral("Location"),
+                                                            {{"location", &LocationPlugin::location}});
 
 QString degreesText(double degrees) {
     return QString::asprintf("%f", degrees);
@@ -22,14 +22,14 @@ QString errorName(QGeoPositionInfoSource::Error error) {
 
 void LocationPlugin::location(const PluginCommand &command) {
     dropSource();
-    callbackId = command.callbackId;
+    pending_ = command;
     QGeoPositionInfoSource *source = LocationServices::createSource(this);
     if (!source) {
         Log::write(failureMessage);
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, failureMessage), callbackId);
+        fail(command, failureMessage);
         return;
     }
-    locationManager = source;
+    source_ = source;
     // The request keeps the plugin alive until it is answered or replaced.
     const std::shared_ptr<ContainerPlugin> keepAlive = shared_from_this();
     connect(source, &QGeoPositionInfoSource::positionUpdated, this,
@@ -41,7 +41,7 @@ void LocationPlugin::location(const PluginCommand &command) {
 }
 
 bool LocationPlugin::isPending(QGeoPositionInfoSource *source) const {
-    return source && source == locationManager;
+    return source && source == source_;
 }
 
 void LocationPlugin::positionUpdated(QGeoPositionInfoSource *source, const QGeoPositionInfo &update) {
@@ -54,8 +54,7 @@ void LocationPlugin::positionUpdated(QGeoPositionInfoSource *source, const QGeoP
                           {QStringLiteral("longitude"), degreesText(coordinate.longitude())},
                           {QStringLiteral("locFrom"), QStringLiteral("native")},
                           {QStringLiteral("locType"), QStringLiteral("gps")}};
-    sendResult(PluginResult::withStatus(PluginResult::OK, JsonText::write(fix).value_or(QString())),
-               callbackId);
+    succeedWithJsonText(pending_, fix);
     dropSource();
 }
 
@@ -64,15 +63,15 @@ void LocationPlugin::failed(QGeoPositionInfoSource *source, QGeoPositionInfoSour
     if (!isPending(source))
         return;
     Log::print(QStringLiteral("error:%@"), {errorName(error)});
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, failureMessage), callbackId);
+    fail(pending_, failureMessage);
     dropSource();
 }
 
 void LocationPlugin::dropSource() {
-    if (!locationManager)
+    if (!source_)
         return;
-    locationManager->disconnect(this);
-    locationManager->stopUpdates();
-    locationManager->deleteLater();
-    locationManager = nullptr;
+    source_->disconnect(this);
+    source_->stopUpdates();
+    source_->deleteLater();
+    source_ = nullptr;
 }

@@ -18,7 +18,7 @@ public:
     static constexpr int fixTimeoutMs = 30000;
 
     // no arguments
-    Q_INVOKABLE void location(const PluginCommand &command);
+    void location(const PluginCommand &command);
 
 private:
     void positionUpdated(QGeoPositionInfoSource *source, const QGeoPositionInfo &update);
@@ -27,6 +27,6 @@ private:
     bool isPending(QGeoPositionInfoSource *source) const;
     void dropSource();
 
-    QString callbackId;
-    QPointer<QGeoPositionInfoSource> locationManager;
+    PluginCommand pending_;
+    QPointer<QGeoPositionInfoSource> source_;
 };

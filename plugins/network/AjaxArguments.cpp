@@ -1,37 +1,12 @@
 #include "plugins/network/AjaxArguments.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr qsizetype argumentCount = 7;
 
-bool isText(const QVariant &value) {
-    return value.metaType().id() == QMetaType::QString;
-}
-
-bool isNumber(const QVariant &value) {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-qint64 truncated(double number) {
-    if (std::isnan(number))
-        return 0;
-    constexpr double limit = double(std::numeric_limits<qint64>::max());
-    return qint64(std::clamp(std::trunc(number), -limit, limit));
-}
-
+// Read as a decimal integer from its start (spaces and a sign allowed); 0 when it starts with no digit.
 qint64 leadingInteger(const QString &text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
@@ -47,31 +22,32 @@ qint64 leadingInteger(const QString &text) {
     return negative ? -value : value;
 }
 
-std::optional<QVariantMap> headersArgument(const QVariant &value, QString *problem) {
-    if (value.isNull())
-        return QVariantMap();
-    if (value.metaType().id() != QMetaType::QVariantMap) {
-        *problem = QStringLiteral("ajax: headers (argument 5) must be an object");
-        return std::nullopt;
-    }
-    const QVariantMap headers = value.toMap();
-    for (auto it = headers.begin(); it != headers.end(); ++it)
-        if (!isText(it.value())) {
-            *problem = QStringLiteral("ajax: the value of header '%1' must be a text").arg(it.key());
-            return std::nullopt;
-        }
+// A number truncated, or a text read by its leading integer.
+Argument<qint64> timeoutArgument(const PluginCommand &command) {
+    const qsizetype index = 6;
+    if (const Argument<qint64> number = command.wholeNumber(index))
+        return number;
+    if (const Argument<QString> text = command.text(index))
+        return Argument<qint64>::of(leadingInteger(*text));
+    return Argument<qint64>::refused(
+        command.mustBe(index, QStringLiteral("a number or a numeric text"), QStringLiteral("timeout")));
+}
+
+Argument<QVariantMap> headersArgument(const PluginCommand &command) {
+    const qsizetype index = 5;
+    if (command.argument(index).isNull())
+        return Argument<QVariantMap>::of({});
+    const Argument<QVariantMap> headers = command.map(index, QStringLiteral("headers"));
+    if (!headers)
+        return headers;
+    for (auto it = headers->begin(); it != headers->end(); ++it)
+        if (it.value().metaType().id() != QMetaType::QString)
+            return Argument<QVariantMap>::refused(
+                QStringLiteral("ajax: the value of header '%1' must be a text").arg(it.key()));
     return headers;
 }
 
 } // namespace
-
-std::optional<qint64> AjaxArguments::readTimeout(const QVariant &value) {
-    if (isNumber(value))
-        return truncated(value.toDouble());
-    if (isText(value))
-        return leadingInteger(value.toString());
-    return std::nullopt;
-}
 
 std::optional<AjaxArguments> AjaxArguments::read(const PluginCommand &command, QString *problem) {
     if (command.arguments.size() < argumentCount) {
@@ -81,27 +57,14 @@ std::optional<AjaxArguments> AjaxArguments::read(const PluginCommand &command, Q
                 .arg(command.arguments.size());
         return std::nullopt;
     }
-    AjaxArguments arguments;
-    const auto url = command.textArgument(0);
-    const auto method = command.textArgument(2);
-    const auto contentType = command.textArgument(4);
-    const auto timeout = readTimeout(command.argument(6));
-    if (!url || !method || !contentType || !timeout) {
-        *problem = !url      ? QStringLiteral("ajax: url (argument 0) must be a text")
-                   : !method ? QStringLiteral("ajax: method (argument 2) must be a text")
-                   : !contentType
-                       ? QStringLiteral("ajax: content type (argument 4) must be a text")
-                       : QStringLiteral("ajax: timeout (argument 6) must be a number or a numeric text");
+    const Argument<QString> url = command.text(0, QStringLiteral("url"));
+    const Argument<QString> method = command.text(2, QStringLiteral("method"));
+    const Argument<QString> contentType = command.text(4, QStringLiteral("content type"));
+    const Argument<QVariantMap> headers = headersArgument(command);
+    const Argument<qint64> timeout = timeoutArgument(command);
+    *problem =
+        firstRefusal({url.error(), method.error(), contentType.error(), timeout.error(), headers.error()});
+    if (!problem->isEmpty())
         return std::nullopt;
-    }
-    const auto headers = headersArgument(command.argument(5), problem);
-    if (!headers)
-        return std::nullopt;
-    arguments.url = *url;
-    arguments.parameters = command.argument(1);
-    arguments.method = *method;
-    arguments.contentType = *contentType;
-    arguments.headers = *headers;
-    arguments.timeoutMilliseconds = *timeout;
-    return arguments;
+    return AjaxArguments{*url, command.argument(1), *method, *contentType, *headers, *timeout};
 }

@@ -19,7 +19,4 @@ struct AjaxArguments {
 
     // Nothing, with a readable reason, when an argument is missing or of the wrong kind.
     static std::optional<AjaxArguments> read(const PluginCommand &command, QString *problem);
-    // A number truncated; a text read as a decimal integer from its start (spaces and a sign
-    // allowed), 0 when it starts with no digit. Nothing for other kinds.
-    static std::optional<qint64> readTimeout(const QVariant &value);
 };

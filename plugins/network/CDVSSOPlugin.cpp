@@ -2,7 +2,6 @@
 
 #include "core/ContainerViewController.h"
 #include "core/CookieStoreSync.h"
-#include "core/JsonText.h"
 #include "core/Log.h"
 #include "platform/http/HttpFormQueryText.h"
 
@@ -10,9 +9,15 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-LUMO_REGISTER_PLUGIN(CDVSSOPlugin)
-
 namespace {
+
+const bool registered =
+    PluginRegistry::add<CDVSSOPlugin>(QStringLiteral("SSO"), {{"login", &CDVSSOPlugin::login},
+                                                              {"isLogined", &CDVSSOPlugin::isLogined},
+                                                              {"logout", &CDVSSOPlugin::logout},
+                                                              {"loginTicket", &CDVSSOPlugin::loginTicket},
+                                                              {"serviceTicket", &CDVSSOPlugin::serviceTicket},
+                                                              {"refreshToken", &CDVSSOPlugin::refreshToken}});
 
 QString member(const QVariantMap &map, const QString &name) {
     const QVariant value = map.value(name);
@@ -53,9 +58,9 @@ void CDVSSOPlugin::onInitialize() {
 }
 
 void CDVSSOPlugin::login(const PluginCommand &command) {
-    const auto argument = command.mapArgument(0);
+    const Argument<QVariantMap> argument = command.map(0);
     if (!argument) {
-        answerError(command.callbackId, QStringLiteral("login: argument 0 must be an object"));
+        fail(command, argument.error());
         return;
     }
     const QString username = member(*argument, QStringLiteral("username"));
@@ -63,12 +68,11 @@ void CDVSSOPlugin::login(const PluginCommand &command) {
     const QString server =
         orDefault(member(*argument, QStringLiteral("ssoServerUrl")), setting(serverUrlSetting));
     if (username.isEmpty() || password.isEmpty() || server.isEmpty()) {
-        answerError(command.callbackId,
-                    username.isEmpty() ? QStringLiteral("login: username is required")
-                    : password.isEmpty()
-                        ? QStringLiteral("login: password is required")
-                        : QStringLiteral("login: no sign-on server: give ssoServerUrl or set "
-                                         "SsoServerUrl in container.xml"));
+        fail(command, username.isEmpty() ? QStringLiteral("login: username is required")
+                      : password.isEmpty()
+                          ? QStringLiteral("login: password is required")
+                          : QStringLiteral("login: no sign-on server: give ssoServerUrl or set "
+                                           "SsoServerUrl in container.xml"));
         return;
     }
     const QVariantMap parameters{
@@ -84,10 +88,10 @@ void CDVSSOPlugin::login(const PluginCommand &command) {
         {QStringLiteral("openid.ex.get_spec_secret"), QStringLiteral("y")},
         {QStringLiteral("openid.mode"), QStringLiteral("checkid_setup")},
     };
-    get(server + QStringLiteral("/v2"), parameters, command.callbackId);
+    get(server + QStringLiteral("/v2"), parameters, command);
 }
 
-void CDVSSOPlugin::get(const QString &location, const QVariantMap &parameters, const QString &callbackId) {
+void CDVSSOPlugin::get(const QString &location, const QVariantMap &parameters, const PluginCommand &command) {
     httpManager_->setStandingHeader(QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest"));
     const QString password = parameters.value(QStringLiteral("password")).toString();
     // The request holds its plugin until the result is sent.
@@ -95,23 +99,21 @@ void CDVSSOPlugin::get(const QString &location, const QVariantMap &parameters, c
     const QPointer<CDVSSOPlugin> self(this);
     httpManager_->send(
         QStringLiteral("GET"), location, parameters,
-        [keepAlive, self, callbackId](const HttpResponse &, const QByteArray &body) {
+        [keepAlive, self, command](const HttpResponse &, const QByteArray &body) {
             if (!self)
                 return;
             const QMap<QString, QString> answer = getDictionary(strictUtf8(body).value_or(QString()));
             QVariantMap object;
             for (auto it = answer.begin(); it != answer.end(); ++it)
                 object.insert(it.key(), it.value());
-            self->sendResult(
-                PluginResult::withStatus(PluginResult::OK, JsonText::write(object).value_or("{}")),
-                callbackId);
+            self->succeedWithJsonText(command, object);
         },
-        [keepAlive, self, callbackId, password](const HttpError &error) {
+        [keepAlive, self, command, password](const HttpError &error) {
             if (!self)
                 return;
             Log::print(QStringLiteral("回调ID:%@, 错误信息:%@"),
-                       {callbackId, withoutSecret(error.message, password)});
-            self->answerError(callbackId, withoutSecret(error.fullDescription(), password));
+                       {command.callbackId, withoutSecret(error.message, password)});
+            self->fail(command, withoutSecret(error.fullDescription(), password));
         });
 }
 
@@ -131,34 +133,26 @@ QMap<QString, QString> CDVSSOPlugin::getDictionary(const QString &response) {
 }
 
 void CDVSSOPlugin::isLogined(const PluginCommand &command) {
-    answer(command, QStringLiteral("true"));
+    succeed(command, QStringLiteral("true"));
 }
 
 void CDVSSOPlugin::logout(const PluginCommand &command) {
-    answer(command, QStringLiteral("success"));
+    succeed(command, QStringLiteral("success"));
 }
 
 void CDVSSOPlugin::loginTicket(const PluginCommand &command) {
-    answer(command, QString());
+    succeed(command, QString());
 }
 
 void CDVSSOPlugin::serviceTicket(const PluginCommand &command) {
-    answer(command, QString());
+    succeed(command, QString());
 }
 
 void CDVSSOPlugin::refreshToken(const PluginCommand &command) {
-    answer(command, QString());
+    succeed(command, QString());
 }
 
 QString CDVSSOPlugin::setting(const QString &name) const {
     const ContainerViewController *page = viewController();
     return page ? page->settings().value(name) : QString();
-}
-
-void CDVSSOPlugin::answer(const PluginCommand &command, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::OK, text), command.callbackId);
-}
-
-void CDVSSOPlugin::answerError(const QString &callbackId, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), callbackId);
 }

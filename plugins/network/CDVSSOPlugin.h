@@ -22,24 +22,22 @@ public:
     void onInitialize() override;
 
     // {username, password, clientId?, clientSecret?, ssoServerUrl?}
-    Q_INVOKABLE void login(const PluginCommand &command);
-    Q_INVOKABLE void isLogined(const PluginCommand &command);
-    Q_INVOKABLE void logout(const PluginCommand &command);
-    Q_INVOKABLE void loginTicket(const PluginCommand &command);
-    Q_INVOKABLE void serviceTicket(const PluginCommand &command);
-    Q_INVOKABLE void refreshToken(const PluginCommand &command);
+    void login(const PluginCommand &command);
+    void isLogined(const PluginCommand &command);
+    void logout(const PluginCommand &command);
+    void loginTicket(const PluginCommand &command);
+    void serviceTicket(const PluginCommand &command);
+    void refreshToken(const PluginCommand &command);
 
-    // Sends the sign-on request and answers the callback with the parsed response.
-    void get(const QString &location, const QVariantMap &parameters, const QString &callbackId);
     // One entry per "key:value" line ended by a line feed; a later key replaces an earlier one.
     static QMap<QString, QString> getDictionary(const QString &response);
 
     HttpClient *httpManager() const { return httpManager_.get(); }
 
 private:
+    // Sends the sign-on request and answers the command with the parsed response.
+    void get(const QString &location, const QVariantMap &parameters, const PluginCommand &command);
     QString setting(const QString &name) const;
-    void answer(const PluginCommand &command, const QString &text);
-    void answerError(const QString &callbackId, const QString &text);
 
     std::unique_ptr<HttpClient> httpManager_;
 };

@@ -9,9 +9,10 @@
 
 #include <QPointer>
 
-LUMO_REGISTER_PLUGIN(HttpRequestPlugin)
-
 namespace {
+
+const bool registered = PluginRegistry::add<HttpRequestPlugin>(QStringLiteral("HttpRequest"),
+                                                               {{"ajax", &HttpRequestPlugin::ajax}});
 
 const QString formContentType = QStringLiteral("application/x-www-form-urlencoded");
 const QString jsonContentType = QStringLiteral("application/json");
@@ -28,79 +29,56 @@ void HttpRequestPlugin::onInitialize() {
     CookieStoreSync::startFor(webView());
     httpManager_ = std::make_unique<HttpClient>();
     httpManager_->setResponseRule(HttpResponseRule::plain());
-
-    WSDLManager_ = std::make_unique<HttpClient>();
-    WSDLManager_->setStandingHeader(contentTypeHeader, QStringLiteral("text/xml;charset=utf-8"));
-    WSDLManager_->setResponseRule(
-        {200, 299, QStringList{QStringLiteral("text/html"), QStringLiteral("text/plain"), jsonContentType}});
 }
 
 void HttpRequestPlugin::ajax(const PluginCommand &command) {
     QString problem;
-    const auto arguments = AjaxArguments::read(command, &problem);
+    const std::optional<AjaxArguments> arguments = AjaxArguments::read(command, &problem);
     if (!arguments) {
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, problem), command.callbackId);
+        fail(command, problem);
         return;
     }
     const QString method = arguments->method.toUpper();
-    if (method == u"GET")
-        get(arguments->url, arguments->parameters, arguments->timeoutMilliseconds, arguments->headers,
-            arguments->contentType, command.callbackId);
-    else if (method == u"POST")
-        post(arguments->url, arguments->parameters, arguments->timeoutMilliseconds, arguments->headers,
-             arguments->contentType, command.callbackId);
-    else
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, QStringLiteral("invalid http method!")),
-                   command.callbackId);
+    if (method != u"GET" && method != u"POST") {
+        fail(command, QStringLiteral("invalid http method!"));
+        return;
+    }
+    send(method, *arguments, command);
 }
 
-void HttpRequestPlugin::get(const QString &url, const QVariant &parameters, qint64 timeoutMilliseconds,
-                            const QVariantMap &headers, const QString &contentType,
-                            const QString &callbackId) {
-    send(QStringLiteral("GET"), url, parameters, timeoutMilliseconds, headers, contentType, callbackId);
-}
-
-void HttpRequestPlugin::post(const QString &url, const QVariant &parameters, qint64 timeoutMilliseconds,
-                             const QVariantMap &headers, const QString &contentType,
-                             const QString &callbackId) {
-    send(QStringLiteral("POST"), url, parameters, timeoutMilliseconds, headers, contentType, callbackId);
-}
-
-void HttpRequestPlugin::send(const QString &method, const QString &url, const QVariant &parameters,
-                             qint64 timeoutMilliseconds, const QVariantMap &headers,
-                             const QString &contentType, const QString &callbackId) {
-    prepareEncoder(timeoutMilliseconds, headers, contentType);
+void HttpRequestPlugin::send(const QString &method, const AjaxArguments &arguments,
+                             const PluginCommand &command) {
+    prepareEncoder(arguments);
     // The request holds its plugin until the result is sent.
     const std::shared_ptr<ContainerPlugin> keepAlive = weak_from_this().lock();
     const QPointer<HttpRequestPlugin> self(this);
     httpManager_->send(
-        method, url, parameters,
-        [keepAlive, self, callbackId](const HttpResponse &response, const QByteArray &body) {
+        method, arguments.url, arguments.parameters,
+        [keepAlive, self, command](const HttpResponse &response, const QByteArray &body) {
             if (self)
-                self->succeed(callbackId, response, body);
+                self->received(command, response, body);
         },
-        [keepAlive, self, callbackId](const HttpError &error) {
+        [keepAlive, self, command](const HttpError &error) {
             if (self)
-                self->fail(callbackId, error);
+                self->failed(command, error);
         });
 }
 
 // A new encoder for every request, so no header or timeout of an earlier request remains.
-void HttpRequestPlugin::prepareEncoder(qint64 timeoutMilliseconds, const QVariantMap &headers,
-                                       const QString &contentType) {
-    const QString type = contentType.isEmpty() ? formContentType : contentType;
+void HttpRequestPlugin::prepareEncoder(const AjaxArguments &arguments) {
+    const QString type = arguments.contentType.isEmpty() ? formContentType : arguments.contentType;
     if (type == jsonContentType) {
         httpManager_->setRequestEncoder(HttpRequestEncoder::json());
     } else {
         httpManager_->setRequestEncoder(HttpRequestEncoder::form());
         httpManager_->setStandingHeader(contentTypeHeader, type);
     }
-    for (auto it = headers.begin(); it != headers.end(); ++it)
+    for (auto it = arguments.headers.begin(); it != arguments.headers.end(); ++it)
         httpManager_->setStandingHeader(it.key(), it.value().toString());
     const QString token = accessToken();
     if (!token.isEmpty())
         httpManager_->setStandingHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    httpManager_->setTimeout(double(timeoutMilliseconds / 1000));
+    httpManager_->setTimeout(double(arguments.timeoutMilliseconds / 1000));
 }
 
 QString HttpRequestPlugin::accessToken() const {
@@ -111,20 +89,18 @@ QString HttpRequestPlugin::accessToken() const {
     return token.metaType().id() == QMetaType::QString ? token.toString() : QString();
 }
 
-void HttpRequestPlugin::succeed(const QString &callbackId, const HttpResponse &response,
-                                const QByteArray &body) {
+void HttpRequestPlugin::received(const PluginCommand &command, const HttpResponse &response,
+                                 const QByteArray &body) {
     const QString result = resultText(QString::number(response.statusCode), QString::fromUtf8(body));
-    Log::print(QStringLiteral("回调ID:%@, 回调数据:%@"), {callbackId, result});
-    sendResult(PluginResult::withStatus(PluginResult::OK, result), callbackId);
+    Log::print(QStringLiteral("回调ID:%@, 回调数据:%@"), {command.callbackId, result});
+    succeed(command, result);
 }
 
-void HttpRequestPlugin::fail(const QString &callbackId, const HttpError &error) {
+void HttpRequestPlugin::failed(const PluginCommand &command, const HttpError &error) {
     const QString description = error.fullDescription();
-    Log::print(QStringLiteral("回调ID:%@, 错误信息:%@"), {callbackId, description});
+    Log::print(QStringLiteral("回调ID:%@, 错误信息:%@"), {command.callbackId, description});
     if (error.response && error.response->statusCode == 401)
         NotificationCenter::defaultCenter().post(tokenExpiredNotification);
     const int status = error.response ? error.response->statusCode : 0;
-    sendResult(
-        PluginResult::withStatus(PluginResult::ERROR, resultText(QString::number(status), description)),
-        callbackId);
+    fail(command, resultText(QString::number(status), description));
 }

@@ -5,9 +5,14 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 
-LUMO_REGISTER_PLUGIN(CDVPage)
-
 namespace {
+
+const bool registered =
+    PluginRegistry::add<CDVPage>(QStringLiteral("Page"), {{"loadUrl", &CDVPage::loadUrl},
+                                                          {"back", &CDVPage::back},
+                                                          {"refresh", &CDVPage::refresh},
+                                                          {"getPageParams", &CDVPage::getPageParams},
+                                                          {"getCurrentUri", &CDVPage::getCurrentUri}});
 
 // A JSON null stands for no value, as a missing entry does.
 std::optional<QVariant> presentValue(const QVariantMap &map, const QString &key) {
@@ -20,7 +25,7 @@ std::optional<QVariant> presentValue(const QVariantMap &map, const QString &key)
 } // namespace
 
 void CDVPage::loadUrl(const PluginCommand &command) {
-    const std::optional<QVariantMap> arguments = command.mapArgument(0);
+    const Argument<QVariantMap> arguments = command.map(0);
     if (!arguments) {
         Log::write(QStringLiteral("CDVPage loadUrl: argument 0 must be a map with \"url\"; no page opened."));
         return;
@@ -44,19 +49,18 @@ void CDVPage::loadUrl(const PluginCommand &command) {
     record->slideDir = slideType;
     record->params = presentValue(*arguments, QStringLiteral("params"));
     record->vc = page;
-    core->push(record, true);
+    core->push(record);
 }
 
 void CDVPage::back(const PluginCommand &command) {
-    const QVariant argument = command.argument(0);
-    const bool isNull = command.hasArgument(0) && argument.isNull();
-    const std::optional<QString> script = command.textArgument(0);
+    const Argument<QString> script = command.text(0);
+    const bool isNull = command.hasArgument(0) && command.argument(0).isNull();
     if (!script && !isNull) {
         Log::write(QStringLiteral("CDVPage back: argument 0 must be a script text or null; the page stays."));
         return;
     }
     if (LumoCoreViewController *core = lumoCoreVC()) {
-        core->pop(true, script);
+        core->pop(script.optional());
         return;
     }
     leaveOutsidePageController();
@@ -83,11 +87,11 @@ void CDVPage::getPageParams(const PluginCommand &command) {
     QString text = QStringLiteral("{}");
     if (params && params->isValid() && !params->isNull())
         text = JsonText::write(*params).value_or(text);
-    sendResult(PluginResult::withStatus(PluginResult::OK, text), command.callbackId);
+    succeed(command, text);
 }
 
 void CDVPage::getCurrentUri(const PluginCommand &command) {
     WebView *view = webView();
     const QString location = view ? view->url().toString(QUrl::FullyEncoded) : QString();
-    sendResult(PluginResult::withStatus(PluginResult::OK, location), command.callbackId);
+    succeed(command, location);
 }

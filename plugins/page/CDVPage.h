@@ -8,15 +8,15 @@ class CDVPage : public LumoPlugin {
     Q_OBJECT
 public:
     // 0: {"url", "slideType" (optional), "params" (optional)}; answers nothing.
-    Q_INVOKABLE void loadUrl(const PluginCommand &command);
+    void loadUrl(const PluginCommand &command);
     // 0: script for the page below, or null; answers nothing.
-    Q_INVOKABLE void back(const PluginCommand &command);
+    void back(const PluginCommand &command);
     // Reloads this page; answers nothing.
-    Q_INVOKABLE void refresh(const PluginCommand &command);
+    void refresh(const PluginCommand &command);
     // OK: JSON text of the top page's parameters, or "{}".
-    Q_INVOKABLE void getPageParams(const PluginCommand &command);
+    void getPageParams(const PluginCommand &command);
     // OK: the location of this page's document.
-    Q_INVOKABLE void getCurrentUri(const PluginCommand &command);
+    void getCurrentUri(const PluginCommand &command);
 
     static inline const QString openedPageAppId = QStringLiteral("zkapp");
     static inline const QString defaultSlideType = QStringLiteral("left");

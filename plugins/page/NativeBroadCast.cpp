@@ -6,9 +6,14 @@
 
 #include <QCoreApplication>
 
-LUMO_REGISTER_PLUGIN(NativeBroadCast)
-
 namespace {
+
+const bool registered =
+    PluginRegistry::add<NativeBroadCast>(QStringLiteral("BroadCast"),
+                                         {{"registerReceiver", &NativeBroadCast::registerReceiver},
+                                          {"removeReceiver", &NativeBroadCast::removeReceiver},
+                                          {"cleanReceiver", &NativeBroadCast::cleanReceiver}},
+                                         PluginRegistry::Start::WithEachPage);
 
 const QString noData = QStringLiteral("(null)");
 
@@ -45,12 +50,12 @@ QString singleQuoted(const QString &text) {
     return literal;
 }
 
-std::optional<QString> broadcastName(const PluginCommand &command, const char *action) {
-    std::optional<QString> name = command.textArgument(0);
+std::optional<QString> broadcastName(const PluginCommand &command) {
+    const Argument<QString> name = command.text(0);
     if (!name)
         Log::print(QStringLiteral("NativeBroadCast %@: argument 0 must be the broadcast's name (a text)."),
-                   {QString::fromLatin1(action)});
-    return name;
+                   {command.action});
+    return name.optional();
 }
 
 } // namespace
@@ -60,7 +65,7 @@ NativeBroadCast::~NativeBroadCast() {
 }
 
 void NativeBroadCast::registerReceiver(const PluginCommand &command) {
-    const std::optional<QString> name = broadcastName(command, "registerReceiver");
+    const std::optional<QString> name = broadcastName(command);
     if (!name)
         return;
     // The centre may call from any thread, even while this plugin ends on the main thread.
@@ -73,7 +78,7 @@ void NativeBroadCast::registerReceiver(const PluginCommand &command) {
 }
 
 void NativeBroadCast::removeReceiver(const PluginCommand &command) {
-    if (const std::optional<QString> name = broadcastName(command, "removeReceiver"))
+    if (const std::optional<QString> name = broadcastName(command))
         NotificationCenter::defaultCenter().removeObserver(this, *name);
 }
 

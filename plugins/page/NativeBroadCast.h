@@ -12,11 +12,11 @@ public:
     ~NativeBroadCast() override;
 
     // 0: broadcast name; answers nothing.
-    Q_INVOKABLE void registerReceiver(const PluginCommand &command);
+    void registerReceiver(const PluginCommand &command);
     // 0: broadcast name; removes every registration of this page for it; answers nothing.
-    Q_INVOKABLE void removeReceiver(const PluginCommand &command);
+    void removeReceiver(const PluginCommand &command);
     // Removes every registration of this page; answers nothing.
-    Q_INVOKABLE void cleanReceiver(const PluginCommand &command);
+    void cleanReceiver(const PluginCommand &command);
 
     // Runs on the posting thread; the page's call is queued to the main thread.
     void onReceiveNotification(const Notification &notification);

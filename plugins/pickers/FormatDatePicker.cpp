@@ -1,19 +1,21 @@
 #include "plugins/pickers/FormatDatePicker.h"
 
-#include "core/JsonText.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "plugins/pickers/DateWheelView.h"
-#include "plugins/pickers/StringWheelView.h"
 #include "plugins/pickers/QvDateTimePickerController.h"
+#include "plugins/pickers/StringWheelView.h"
 
 #include <QQuickItem>
 
 #include <algorithm>
 
-LUMO_REGISTER_PLUGIN(FormatDatePicker)
-
 namespace {
+
+const bool registered = PluginRegistry::add<FormatDatePicker>(QStringLiteral("Picker"),
+                                                              {{"date", &FormatDatePicker::date},
+                                                               {"time", &FormatDatePicker::time},
+                                                               {"oneSelect", &FormatDatePicker::oneSelect}});
 
 constexpr int timeMode = 1;
 
@@ -22,9 +24,10 @@ std::optional<int> integerMember(const QVariantMap &map, const QString &key) {
     const QVariant value = map.value(key);
     bool ok = false;
     int number = 0;
-    if (value.metaType().id() == QMetaType::QString)
+    const int type = value.metaType().id();
+    if (type == QMetaType::QString)
         number = value.toString().trimmed().toInt(&ok);
-    else if (value.canConvert<double>() && value.metaType().id() != QMetaType::Bool && !value.isNull())
+    else if (type == QMetaType::LongLong || type == QMetaType::Double)
         number = int(value.toDouble(&ok));
     return ok ? std::optional<int>(number) : std::nullopt;
 }
@@ -36,19 +39,16 @@ QDate openingDate(int year, int month, int day) {
 
 } // namespace
 
-void FormatDatePicker::fail(const PluginCommand &command, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), command.callbackId);
-}
-
-void FormatDatePicker::answer(const QString &callbackId, const QVariant &message) {
-    const QVariant text =
-        message.isValid() ? QVariant(JsonText::write(message).value_or(QString())) : QVariant();
-    sendResult(PluginResult::withStatus(PluginResult::OK, text), callbackId);
+void FormatDatePicker::answer(const PluginCommand &command, const QVariant &chosen) {
+    if (chosen.isValid())
+        succeedWithJsonText(command, chosen);
+    else
+        succeed(command, QVariant());
 }
 
 void FormatDatePicker::date(const PluginCommand &command) {
-    const QVariantMap initial = command.mapArgument(0).value_or(QVariantMap());
-    const QVariantMap bounds = command.mapArgument(2).value_or(QVariantMap());
+    const QVariantMap initial = command.map(0).valueOr({});
+    const QVariantMap bounds = command.map(2).valueOr({});
     const std::optional<int> year = integerMember(initial, QStringLiteral("year"));
     const std::optional<int> minYear = integerMember(bounds, QStringLiteral("minYear"));
     const std::optional<int> maxYear = integerMember(bounds, QStringLiteral("maxYear"));
@@ -70,16 +70,15 @@ void FormatDatePicker::date(const PluginCommand &command) {
     const int month = integerMember(initial, QStringLiteral("month")).value_or(0);
     const int day = integerMember(initial, QStringLiteral("day")).value_or(0);
     const std::weak_ptr<ContainerPlugin> plugin = weak_from_this();
-    const QString callbackId = command.callbackId;
     view->setListener(
-        [plugin, callbackId](const QDate &chosen) {
+        [plugin, command](const QDate &chosen) {
             const auto self = std::static_pointer_cast<FormatDatePicker>(plugin.lock());
             if (!self)
                 return;
             const QString y = QString::number(chosen.year());
             const QString m = QString::number(chosen.month());
             const QString d = QString::number(chosen.day());
-            self->answer(callbackId,
+            self->answer(command,
                          QVariantMap{{QStringLiteral("year"), y},
                                      {QStringLiteral("month"), m},
                                      {QStringLiteral("day"), d},
@@ -90,29 +89,27 @@ void FormatDatePicker::date(const PluginCommand &command) {
     view->setMaximumDate(QDate(*maxYear, 12, 31));
     view->setDate(openingDate(std::clamp(*year, *minYear, *maxYear), month, day), true);
     view->show();
-    datePicker_ = view;
 }
 
 void FormatDatePicker::time(const PluginCommand &command) {
     const std::weak_ptr<ContainerPlugin> plugin = weak_from_this();
-    const QString callbackId = command.callbackId;
-    auto block = [plugin, callbackId](const std::optional<QVariantMap> &dict, const QString &text) {
+    auto block = [plugin, command](const std::optional<QVariantMap> &dict, const QString &text) {
         const auto self = std::static_pointer_cast<FormatDatePicker>(plugin.lock());
         if (!self)
             return;
         QVariantMap result = dict.value_or(QVariantMap());
         result.insert(QStringLiteral("full"), text);
-        self->answer(callbackId, result);
+        self->answer(command, result);
     };
-    auto picker = QvDateTimePickerController::controllerDatePickerWithMode(timeMode, command.textArgument(1),
-                                                                           std::move(block));
+    auto picker = QvDateTimePickerController::controllerDatePickerWithMode(
+        timeMode, command.text(1).optional(), std::move(block));
     if (const std::optional<QString> refusal = picker->model().formatRefusal()) {
         fail(command, QStringLiteral("time cannot show this format: %1.").arg(*refusal));
         return;
     }
-    const std::optional<QVariantMap> defaults = command.mapArgument(0);
+    const Argument<QVariantMap> defaults = command.map(0);
     if (defaults && !defaults->isEmpty())
-        picker->setDefaultDateDict(defaults);
+        picker->setDefaultDateDict(defaults.optional());
     LumoViewController *page = lumoViewController();
     if (!page) {
         fail(command, QStringLiteral("time: this plugin has no page."));
@@ -123,13 +120,13 @@ void FormatDatePicker::time(const PluginCommand &command) {
 }
 
 void FormatDatePicker::oneSelect(const PluginCommand &command) {
-    const QVariant listArgument = command.argument(0);
-    if (listArgument.metaType().id() != QMetaType::QVariantList) {
-        fail(command, QStringLiteral("oneSelect needs a list of items in argument 0."));
+    const Argument<QVariantList> list = command.list(0, QStringLiteral("items"));
+    if (!list) {
+        fail(command, list.error());
         return;
     }
-    const QVariantList items = listArgument.toList();
-    const std::optional<QString> key = command.textArgument(1);
+    const QVariantList &items = *list;
+    const Argument<QString> key = command.text(1);
     QStringList rows;
     QString selectedText;
     for (qsizetype index = 0; index < items.size(); ++index) {
@@ -149,9 +146,8 @@ void FormatDatePicker::oneSelect(const PluginCommand &command) {
     if (!page)
         return;
     const std::weak_ptr<ContainerPlugin> plugin = weak_from_this();
-    const QString callbackId = command.callbackId;
     StringWheelView::show(page->view(), QString(), rows, selectedText,
-                          [plugin, callbackId, items](const QString &text) {
+                          [plugin, command, items](const QString &text) {
                               const auto self = std::static_pointer_cast<FormatDatePicker>(plugin.lock());
                               if (!self)
                                   return;
@@ -160,6 +156,6 @@ void FormatDatePicker::oneSelect(const PluginCommand &command) {
                               for (const QVariant &item : items)
                                   if (item.toMap().value(QStringLiteral("value")).toString() == text)
                                       chosen = item;
-                              self->answer(callbackId, chosen);
+                              self->answer(command, chosen);
                           });
 }

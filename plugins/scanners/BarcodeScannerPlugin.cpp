@@ -8,7 +8,12 @@
 
 #include <QRegularExpression>
 
-LUMO_REGISTER_PLUGIN(BarcodeScannerPlugin)
+namespace {
+
+const bool registered = PluginRegistry::add<BarcodeScannerPlugin>(QStringLiteral("BarcodeScanner"),
+                                                                  {{"scan", &BarcodeScannerPlugin::scan}});
+
+} // namespace
 
 bool BarcodeScannerPlugin::isSystemVersionReached(double version) {
     static const QRegularExpression leadingNumber(QStringLiteral("^\\d+(\\.\\d+)?"));
@@ -29,15 +34,14 @@ const std::shared_ptr<QrReaderViewController> &BarcodeScannerPlugin::sharedReade
 void BarcodeScannerPlugin::scan(const PluginCommand &command) {
     if (!isSystemVersionReached(7.0)) {
         Log::write(unsupportedSystemText);
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, unsupportedSystemText), command.callbackId);
+        fail(command, unsupportedSystemText);
         return;
     }
     if (!CameraSource::shared().isAvailable()) {
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, CameraSource::unavailableText),
-                   command.callbackId);
+        fail(command, CameraSource::unavailableText);
         return;
     }
-    callbackId_ = command.callbackId;
+    scan_ = command;
     awaitingCode_ = true;
     const std::shared_ptr<QrReaderViewController> &reader = sharedReader();
     // The listener keeps this instance alive while the reader may still call it.
@@ -75,9 +79,8 @@ void BarcodeScannerPlugin::readerDidCancel() {
 }
 
 void BarcodeScannerPlugin::answer(const QString &text) {
-    if (text.isEmpty()) {
-        sendResult(PluginResult::withStatus(PluginResult::ERROR, emptyCodeText), callbackId_);
-        return;
-    }
-    sendResult(PluginResult::withStatus(PluginResult::OK, text), callbackId_);
+    if (text.isEmpty())
+        fail(scan_, emptyCodeText);
+    else
+        succeed(scan_, text);
 }

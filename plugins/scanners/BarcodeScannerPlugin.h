@@ -18,7 +18,7 @@ public:
     // No arguments. OK: the code's text. ERROR: "抱歉,什么都没扫描到!" for an empty text,
     // "抱歉，当前iOS版本不支持该功能！" below system version 7.0, "No camera is available."
     // without a camera. Cancel: nothing.
-    Q_INVOKABLE void scan(const PluginCommand &command);
+    void scan(const PluginCommand &command);
 
     // Whether the device's system version, read as a decimal number from its leading digits
     // (10.3.1 reads as 10.3), is at least the given one.
@@ -33,6 +33,6 @@ private:
     void readerDidCancel();
     void answer(const QString &text);
 
-    QString callbackId_;
+    PluginCommand scan_;
     bool awaitingCode_ = false;
 };

@@ -12,5 +12,5 @@ class ScannerPlugin : public LumoPlugin {
 public:
     // No arguments. OK: the first code's text. ERROR "No camera is available." without a camera.
     // Back: nothing.
-    Q_INVOKABLE void scan(const PluginCommand &command);
+    void scan(const PluginCommand &command);
 };

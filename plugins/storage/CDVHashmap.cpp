@@ -7,9 +7,16 @@
 
 #include <QFile>
 
-LUMO_REGISTER_PLUGIN(CDVHashmap)
-
 namespace {
+
+const bool registered =
+    PluginRegistry::add<CDVHashmap>(QStringLiteral("Hashmap"), {{"set", &CDVHashmap::set},
+                                                                {"get", &CDVHashmap::get},
+                                                                {"readKeys", &CDVHashmap::readKeys},
+                                                                {"readValues", &CDVHashmap::readValues},
+                                                                {"readAll", &CDVHashmap::readAll},
+                                                                {"remove", &CDVHashmap::remove},
+                                                                {"clear", &CDVHashmap::clear}});
 
 // Shared by the instances of all pages; the bridge calls every action on the main thread.
 PropertyListCache &mapFiles() {
@@ -33,9 +40,9 @@ bool isPlainFileName(const QString &name) {
 } // namespace
 
 std::optional<QString> CDVHashmap::mapPath(const PluginCommand &command) {
-    const std::optional<QString> name = command.textArgument(0);
+    const Argument<QString> name = command.text(0, QStringLiteral("name"));
     if (!name) {
-        fail(command, QStringLiteral("The map name must be a text."));
+        fail(command, name.error());
         return std::nullopt;
     }
     if (!isPlainFileName(*name)) {
@@ -46,23 +53,17 @@ std::optional<QString> CDVHashmap::mapPath(const PluginCommand &command) {
 }
 
 std::optional<QStringList> CDVHashmap::keysArgument(const PluginCommand &command) {
-    const QVariant keys = command.argument(1);
+    const Argument<QVariantList> keys = command.list(1, QStringLiteral("keys"));
     QStringList texts;
-    if (keys.metaType().id() == QMetaType::QVariantList) {
-        for (const QVariant &key : keys.toList()) {
-            if (key.metaType().id() != QMetaType::QString)
-                break;
-            texts << key.toString();
-        }
-        if (texts.size() == keys.toList().size())
-            return texts;
+    for (const QVariant &key : keys.valueOr({})) {
+        if (key.metaType().id() != QMetaType::QString)
+            break;
+        texts << key.toString();
     }
-    fail(command, QStringLiteral("The keys must be an array of texts."));
+    if (keys && texts.size() == keys->size())
+        return texts;
+    fail(command, command.mustBe(1, QStringLiteral("an array of texts"), QStringLiteral("keys")));
     return std::nullopt;
-}
-
-void CDVHashmap::fail(const PluginCommand &command, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), command.callbackId);
 }
 
 void CDVHashmap::write(const PluginCommand &command, const QString &path, const QVariantMap &map) {
@@ -71,7 +72,7 @@ void CDVHashmap::write(const PluginCommand &command, const QString &path, const 
         fail(command, QStringLiteral("The map was not saved: %1.").arg(error));
         return;
     }
-    sendResult(PluginResult::withStatus(PluginResult::OK), command.callbackId);
+    succeed(command);
 }
 
 void CDVHashmap::answerRead(const PluginCommand &command,
@@ -81,16 +82,16 @@ void CDVHashmap::answerRead(const PluginCommand &command,
         return;
     const std::optional<QVariantMap> map = readMap(*path);
     const QVariant message = map ? StoredValue::forPage(answer(*map)) : QVariant();
-    sendResult(PluginResult::withStatus(PluginResult::OK, message), command.callbackId);
+    succeed(command, message);
 }
 
 void CDVHashmap::set(const PluginCommand &command) {
     const std::optional<QString> path = mapPath(command);
     if (!path)
         return;
-    const std::optional<QString> key = command.textArgument(1);
+    const Argument<QString> key = command.text(1, QStringLiteral("key"));
     if (!key) {
-        fail(command, QStringLiteral("The key must be a text."));
+        fail(command, key.error());
         return;
     }
     // The entry as the file will give it back, so that the map kept after the write is exact.
@@ -156,5 +157,5 @@ void CDVHashmap::clear(const PluginCommand &command) {
         fail(command, QStringLiteral("The map could not be deleted: %1.").arg(file.errorString()));
         return;
     }
-    sendResult(PluginResult::withStatus(PluginResult::OK), command.callbackId);
+    succeed(command);
 }

@@ -15,17 +15,17 @@ class CDVHashmap : public LumoPlugin {
     Q_OBJECT
 public:
     // name, key, value
-    Q_INVOKABLE void set(const PluginCommand &command);
+    void set(const PluginCommand &command);
     // name, array of keys
-    Q_INVOKABLE void get(const PluginCommand &command);
+    void get(const PluginCommand &command);
     // name
-    Q_INVOKABLE void readKeys(const PluginCommand &command);
-    Q_INVOKABLE void readValues(const PluginCommand &command);
-    Q_INVOKABLE void readAll(const PluginCommand &command);
+    void readKeys(const PluginCommand &command);
+    void readValues(const PluginCommand &command);
+    void readAll(const PluginCommand &command);
     // name, array of keys
-    Q_INVOKABLE void remove(const PluginCommand &command);
+    void remove(const PluginCommand &command);
     // name
-    Q_INVOKABLE void clear(const PluginCommand &command);
+    void clear(const PluginCommand &command);
 
 private:
     // The map's file, or nothing (with an error answered) when the name would leave Documents.
@@ -34,5 +34,4 @@ private:
     std::optional<QStringList> keysArgument(const PluginCommand &command);
     void write(const PluginCommand &command, const QString &path, const QVariantMap &map);
     void answerRead(const PluginCommand &command, const std::function<QVariant(const QVariantMap &)> &answer);
-    void fail(const PluginCommand &command, const QString &text);
 };

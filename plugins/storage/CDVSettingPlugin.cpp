@@ -1,12 +1,16 @@
 #include "plugins/storage/CDVSettingPlugin.h"
 
-#include "core/JsonText.h"
 #include "platform/storage/UserDefaults.h"
 #include "plugins/storage/StoredValue.h"
 
-LUMO_REGISTER_PLUGIN(CDVSettingPlugin)
-
 namespace {
+
+const bool registered =
+    PluginRegistry::add<CDVSettingPlugin>(QStringLiteral("Setting"), {{"set", &CDVSettingPlugin::set},
+                                                                      {"get", &CDVSettingPlugin::get},
+                                                                      {"remove", &CDVSettingPlugin::remove},
+                                                                      {"clear", &CDVSettingPlugin::clear},
+                                                                      {"load", &CDVSettingPlugin::load}});
 
 const QString prefix = QStringLiteral("zk:");
 
@@ -20,14 +24,10 @@ QStringList prefixedKeys(const UserDefaults &store) {
 
 } // namespace
 
-void CDVSettingPlugin::fail(const PluginCommand &command, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), command.callbackId);
-}
-
 void CDVSettingPlugin::set(const PluginCommand &command) {
-    const std::optional<QString> key = command.textArgument(0);
+    const Argument<QString> key = command.text(0, QStringLiteral("key"));
     if (!key) {
-        fail(command, QStringLiteral("The setting's key must be a text."));
+        fail(command, key.error());
         return;
     }
     QString error;
@@ -35,25 +35,25 @@ void CDVSettingPlugin::set(const PluginCommand &command) {
         fail(command, QStringLiteral("The setting was not saved: %1.").arg(error));
         return;
     }
-    sendResult(PluginResult::withStatus(PluginResult::OK), command.callbackId);
+    succeed(command);
 }
 
 void CDVSettingPlugin::get(const PluginCommand &command) {
-    const std::optional<QString> key = command.textArgument(0);
+    const Argument<QString> key = command.text(0, QStringLiteral("key"));
     if (!key) {
-        fail(command, QStringLiteral("The setting's key must be a text."));
+        fail(command, key.error());
         return;
     }
     const UserDefaults &store = UserDefaults::standard();
     const QVariant answer =
         store.contains(prefix + *key) ? StoredValue::forPage(store.get(prefix + *key)) : command.argument(1);
-    sendResult(PluginResult::withStatus(PluginResult::OK, answer), command.callbackId);
+    succeed(command, answer);
 }
 
 void CDVSettingPlugin::remove(const PluginCommand &command) {
-    const std::optional<QString> key = command.textArgument(0);
+    const Argument<QString> key = command.text(0, QStringLiteral("key"));
     if (!key) {
-        fail(command, QStringLiteral("The setting's key must be a text."));
+        fail(command, key.error());
         return;
     }
     QString error;
@@ -73,7 +73,5 @@ void CDVSettingPlugin::load(const PluginCommand &command) {
     QVariantMap settings;
     for (const QString &key : prefixedKeys(store))
         settings.insert(key.mid(prefix.size()), StoredValue::forPage(store.get(key)));
-    sendResult(
-        PluginResult::withStatus(PluginResult::OK, JsonText::write(settings).value_or(QStringLiteral("{}"))),
-        command.callbackId);
+    succeedWithJsonText(command, settings);
 }

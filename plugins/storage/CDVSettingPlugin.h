@@ -8,15 +8,12 @@ class CDVSettingPlugin : public LumoPlugin {
     Q_OBJECT
 public:
     // key, value
-    Q_INVOKABLE void set(const PluginCommand &command);
+    void set(const PluginCommand &command);
     // key, default
-    Q_INVOKABLE void get(const PluginCommand &command);
+    void get(const PluginCommand &command);
     // key; answers only when the store cannot be saved
-    Q_INVOKABLE void remove(const PluginCommand &command);
+    void remove(const PluginCommand &command);
     // answers only when the store cannot be saved
-    Q_INVOKABLE void clear(const PluginCommand &command);
-    Q_INVOKABLE void load(const PluginCommand &command);
-
-private:
-    void fail(const PluginCommand &command, const QString &text);
+    void clear(const PluginCommand &command);
+    void load(const PluginCommand &command);
 };

@@ -2,6 +2,7 @@
 
 #include "core/JsonText.h"
 #include "core/Log.h"
+#include "plugins/storage/FileQueue.h"
 #include "plugins/storage/UrlContent.h"
 
 #include <QBuffer>
@@ -12,9 +13,14 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-LUMO_REGISTER_PLUGIN(FilePlugin)
-
 namespace {
+
+const bool registered =
+    PluginRegistry::add<FilePlugin>(QStringLiteral("File"), {{"getImageInfo", &FilePlugin::getImageInfo},
+                                                             {"imageCompress", &FilePlugin::imageCompress},
+                                                             {"readAsString", &FilePlugin::readAsString},
+                                                             {"writeAsString", &FilePlugin::writeAsString},
+                                                             {"removeFile", &FilePlugin::removeFile}});
 
 const QString imageNotFound = QStringLiteral("Can not find the image.");
 const QString fileNotFound = QStringLiteral("Can not find the file.");
@@ -106,53 +112,59 @@ bool removeAt(const QString &path) {
 
 } // namespace
 
-void FilePlugin::fail(const QString &callbackId, const QString &text) {
-    sendResult(PluginResult::withStatus(PluginResult::ERROR, text), callbackId);
+void FilePlugin::inOrder(std::function<void()> task) {
+    FileQueue::shared().run([self = shared_from_this(), task = std::move(task)] { task(); });
 }
 
-bool FilePlugin::failsRelativePath(const QString &callbackId, const QString &path) {
+void FilePlugin::load(const QUrl &url, std::function<void(const Bytes &bytes)> task) {
+    if (!url.isValid() || url.isLocalFile()) {
+        inOrder([url, task] { task(UrlContent::readFile(url)); });
+        return;
+    }
+    // The transfer holds the plugin until its bytes are queued.
+    const std::shared_ptr<ContainerPlugin> keepAlive = shared_from_this();
+    downloads_.send(
+        QStringLiteral("GET"), url.toString(QUrl::FullyEncoded), QVariant(),
+        [this, keepAlive, task](const HttpResponse &, const QByteArray &body) {
+            inOrder([task, body] { task(body); });
+        },
+        [keepAlive, task](const HttpError &) { task(std::nullopt); });
+}
+
+bool FilePlugin::failsRelativePath(const PluginCommand &command, const QString &path) {
     if (!QDir::isRelativePath(path))
         return false;
-    fail(callbackId, relativePathError(path));
+    fail(command, relativePathError(path));
     return true;
 }
 
 void FilePlugin::getImageInfo(const PluginCommand &command) {
-    const QUrl url = UrlContent::parse(command.textArgument(0).value_or(QString()));
-    if (url.isLocalFile() && failsRelativePath(command.callbackId, url.toLocalFile()))
+    const QUrl url = UrlContent::parse(command.text(0).valueOr(QString()));
+    if (url.isLocalFile() && failsRelativePath(command, url.toLocalFile()))
         return;
-    const QString callbackId = command.callbackId;
-    const auto answer = [this, url, callbackId] {
-        const std::optional<QByteArray> bytes = UrlContent::load(url);
-        if (!bytes)
-            fail(callbackId, imageNotFound);
+    load(url, [this, command](const Bytes &bytes) {
+        if (bytes)
+            succeed(command, imageInfo(*bytes));
         else
-            sendResult(PluginResult::withStatus(PluginResult::OK, imageInfo(*bytes)), callbackId);
-    };
-    // A download must not hold up the pages; a local file answers in turn.
-    if (url.isValid() && !url.isLocalFile())
-        runBackground(answer);
-    else
-        answer();
+            fail(command, imageNotFound);
+    });
 }
 
 void FilePlugin::imageCompress(const PluginCommand &command) {
-    const std::optional<QVariantMap> options = command.mapArgument(0);
+    const Argument<QVariantMap> options = command.map(0, QStringLiteral("options"));
     if (!options) {
-        fail(command.callbackId, QStringLiteral("The options must be an object."));
+        fail(command, options.error());
         return;
     }
     const QUrl sourceUrl = UrlContent::parse(options->value(QStringLiteral("source")).toString());
     const QString savePath = options->value(QStringLiteral("savePath")).toString();
     const bool isSaved = options->value(QStringLiteral("isSaved")).toBool();
-    if ((sourceUrl.isLocalFile() && failsRelativePath(command.callbackId, sourceUrl.toLocalFile())) ||
-        (isSaved && failsRelativePath(command.callbackId, savePath)))
+    if ((sourceUrl.isLocalFile() && failsRelativePath(command, sourceUrl.toLocalFile())) ||
+        (isSaved && failsRelativePath(command, savePath)))
         return;
-    const QString callbackId = command.callbackId;
-    runBackground([this, options = *options, sourceUrl, isSaved, callbackId] {
-        const std::optional<QByteArray> source = UrlContent::load(sourceUrl);
+    load(sourceUrl, [this, command, options = *options, isSaved](const Bytes &source) {
         if (!source) {
-            fail(callbackId, imageNotFound);
+            fail(command, imageNotFound);
             return;
         }
         const QVariant savePath = options.value(QStringLiteral("savePath"));
@@ -160,83 +172,82 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
                                            options.value(QStringLiteral("height")).toLongLong());
         const std::optional<QByteArray> jpeg = encodeJpeg(*source, quality);
         if (isSaved && !jpeg) {
-            fail(callbackId, QStringLiteral("The image could not be decoded."));
+            fail(command, QStringLiteral("The image could not be decoded."));
             return;
         }
         if (isSaved) {
             if (const std::optional<QString> error = writeAtomically(savePath.toString(), *jpeg)) {
-                fail(callbackId, QStringLiteral("The image was not saved: %1").arg(*error));
+                fail(command, QStringLiteral("The image was not saved: %1").arg(*error));
                 return;
             }
         }
         Log::print(QStringLiteral("图片路径:%@"), {savePath});
-        sendResult(PluginResult::withStatus(PluginResult::OK, savePath), callbackId);
+        succeed(command, savePath);
     });
 }
 
 void FilePlugin::readAsString(const PluginCommand &command) {
-    const std::optional<QString> path = command.textArgument(0);
+    const Argument<QString> path = command.text(0, QStringLiteral("path"));
     if (!path) {
-        fail(command.callbackId, QStringLiteral("The path must be a text."));
+        fail(command, path.error());
         return;
     }
-    if (failsRelativePath(command.callbackId, *path))
+    if (failsRelativePath(command, *path))
         return;
-    const QString callbackId = command.callbackId;
-    runBackground([this, path = *path, callbackId] {
+    inOrder([this, command, path = *path] {
         if (!existsAt(path)) {
             Log::print(QStringLiteral("文件不存在:%@"), {path});
-            fail(callbackId, fileNotFound);
+            fail(command, fileNotFound);
             return;
         }
         Log::print(QStringLiteral("文件存在:%@"), {path});
         const QString text = readUtf8(path);
-        sendResult(PluginResult::withStatus(PluginResult::OK, text.isNull() ? QVariant() : QVariant(text)),
-                   callbackId);
+        succeed(command, text.isNull() ? QVariant() : QVariant(text));
     });
 }
 
 void FilePlugin::writeAsString(const PluginCommand &command) {
-    const std::optional<QString> path = command.textArgument(0);
-    const std::optional<QString> text = command.textArgument(1);
+    const Argument<QString> path = command.text(0, QStringLiteral("path"));
+    const Argument<QString> text = command.text(1, QStringLiteral("text"));
     if (!path || !text) {
-        fail(command.callbackId, QStringLiteral("The path and the text must be texts."));
+        fail(command, path ? text.error() : path.error());
         return;
     }
-    if (failsRelativePath(command.callbackId, *path))
+    if (failsRelativePath(command, *path))
         return;
-    const QString callbackId = command.callbackId;
-    runBackground([this, path = *path, text = *text, callbackId] {
+    inOrder([this, command, path = *path, text = *text] {
         Log::print(QStringLiteral("文件内容:%@"), {text});
         if (existsAt(path))
             Log::print(QStringLiteral("文件存在:%@"), {path});
         else
             Log::print(QStringLiteral("文件不存在,自动创建:%@"), {path});
         if (const std::optional<QString> error = writeAtomically(path, text.toUtf8())) {
-            fail(callbackId, QStringLiteral("The file was not written: %1").arg(*error));
+            fail(command, QStringLiteral("The file was not written: %1").arg(*error));
             return;
         }
-        sendResult(PluginResult::withStatus(PluginResult::OK, QStringLiteral("ok")), callbackId);
+        succeed(command, QStringLiteral("ok"));
     });
 }
 
 void FilePlugin::removeFile(const PluginCommand &command) {
-    const std::optional<QString> path = command.textArgument(0);
+    const Argument<QString> path = command.text(0, QStringLiteral("path"));
     if (!path) {
-        fail(command.callbackId, QStringLiteral("The path must be a text."));
+        fail(command, path.error());
         return;
     }
-    if (failsRelativePath(command.callbackId, *path))
+    if (failsRelativePath(command, *path))
         return;
-    if (!existsAt(*path)) {
-        Log::print(QStringLiteral("文件不存在:%@"), {*path});
-        fail(command.callbackId, fileNotFound);
-        return;
-    }
-    Log::print(QStringLiteral("文件存在:%@"), {*path});
-    if (!removeAt(*path)) {
-        fail(command.callbackId, QStringLiteral("The file could not be deleted."));
-        return;
-    }
-    sendResult(PluginResult::withStatus(PluginResult::OK, QStringLiteral("ok")), command.callbackId);
+    inOrder([this, command, path = *path] {
+        if (!existsAt(path)) {
+            Log::print(QStringLiteral("文件不存在:%@"), {path});
+            fail(command, fileNotFound);
+            return;
+        }
+        Log::print(QStringLiteral("文件存在:%@"), {path});
+        if (!removeAt(path)) {
+            fail(command, QStringLiteral("The file could not be deleted."));
+            return;
+        }
+        succeed(command, QStringLiteral("ok"));
+    });
 }

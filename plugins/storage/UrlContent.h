@@ -6,15 +6,12 @@
 
 #include <optional>
 
-// The whole content behind a URL text, loaded in one piece: a file URL from the disk, an http or
-// https URL over the network. Blocks the calling thread; meant for the bridge's background worker.
+// The URLs the file plugin loads images from: file URLs, read here, and http or https URLs, which
+// the plugin downloads through the HTTP client.
 class UrlContent {
 public:
     // The URL of a text, parsed strictly (a text with spaces is no URL); an invalid URL when none.
     static QUrl parse(const QString &text);
-    // Nothing when no URL, no such file, a folder or a failed download.
-    static std::optional<QByteArray> load(const QUrl &url);
-
-private:
-    static std::optional<QByteArray> download(const QUrl &url);
+    // The whole content of a file URL; nothing when no URL, no such file or a folder.
+    static std::optional<QByteArray> readFile(const QUrl &url);
 };

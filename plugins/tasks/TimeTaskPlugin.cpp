@@ -1,13 +1,14 @@
 #include "plugins/tasks/TimeTaskPlugin.h"
 
-#include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "plugins/tasks/TimeTask.h"
 
-LUMO_REGISTER_PLUGIN(TimeTaskPlugin)
-
 namespace {
+
+const bool registered = PluginRegistry::add<TimeTaskPlugin>(
+    QStringLiteral("TimeTask"),
+    {{"taskStart", &TimeTaskPlugin::taskStart}, {"taskStop", &TimeTaskPlugin::taskStop}});
 
 // Counts are 32-bit integers: larger numbers keep their low 32 bits.
 qint32 int32Member(const QVariantMap &map, const QString &key) {
@@ -29,12 +30,11 @@ void TimeTaskPlugin::answer(const PluginCommand &command, const QVariant &id, co
         {QStringLiteral("id"), id},
         {QStringLiteral("status"), desc.isEmpty() ? QStringLiteral("success") : QStringLiteral("fail")},
         {QStringLiteral("desc"), desc}};
-    sendResult(PluginResult::withStatus(PluginResult::OK, JsonText::write(message).value_or(QString())),
-               command.callbackId);
+    succeedWithJsonText(command, message);
 }
 
 void TimeTaskPlugin::taskStart(const PluginCommand &command) {
-    const QVariantMap arguments = command.mapArgument(0).value_or(QVariantMap());
+    const QVariantMap arguments = command.map(0).valueOr({});
     const QVariant id = arguments.value(QStringLiteral("id"));
     const QVariant action = arguments.value(QStringLiteral("taskAction"));
     if (!isText(id) || !isText(action)) {

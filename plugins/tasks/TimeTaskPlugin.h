@@ -14,9 +14,9 @@ public:
     static inline const QString missingText = QStringLiteral("指定的任务不存在");
 
     // 0: {"id" (text), "maxCount", "taskAction" (script), "loopTime" (ms), "isImmediate"}.
-    Q_INVOKABLE void taskStart(const PluginCommand &command);
+    void taskStart(const PluginCommand &command);
     // 0: the task id.
-    Q_INVOKABLE void taskStop(const PluginCommand &command);
+    void taskStop(const PluginCommand &command);
 
 private:
     void answer(const PluginCommand &command, const QVariant &id, const QString &desc);

@@ -147,15 +147,14 @@ private slots:
         LumoViewController *first = harness_->currentPage();
         harness_->push("second.html");
         QCOMPARE(harness_->core()->pageStack().size(), 2);
-        harness_->core()->pop(true,
-                              QStringLiteral("document.getElementById('name').textContent = 'changed'"));
+        harness_->core()->pop(QStringLiteral("document.getElementById('name').textContent = 'changed'"));
         QCOMPARE(harness_->core()->pageStack().size(), 1);
         QVERIFY(harness_->waitFor(first, "document.getElementById('name').textContent === 'changed'"));
     }
 
     void popOnTheOnlyPageRunsNoCallback() {
         LumoViewController *first = harness_->currentPage();
-        harness_->core()->pop(true, QStringLiteral("window.ran = true"));
+        harness_->core()->pop(QStringLiteral("window.ran = true"));
         QTest::qWait(100);
         QCOMPARE(harness_->core()->pageStack().size(), 1);
         QVERIFY(!harness_->run(first, "!!window.ran").toBool());

@@ -131,7 +131,7 @@ private slots:
         registerName(page(1), "late");
         registerName(page(0), "late");
         // Posted while the page is leaving, and again after it has gone.
-        harness_->core()->pop(true, std::nullopt);
+        harness_->core()->pop(std::nullopt);
         NotificationCenter::defaultCenter().post("late");
         QTest::qWait(500);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

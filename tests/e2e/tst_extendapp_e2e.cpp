@@ -174,7 +174,7 @@ void ExtendAppE2eTest::progressBelongsToItsPage() {
     send(top, "progressStop", "[]");
     QTRY_VERIFY(!overlaysOver(top).isEmpty() && !overlaysOver(top).constFirst()->isShown());
     QVERIFY(overlaysOver(below).constFirst()->isShown());
-    harness_->core()->pop(false, std::nullopt);
+    harness_->core()->pop(std::nullopt);
     QTRY_COMPARE(harness_->core()->pageStack().size(), 1);
     send(below, "progressStop", "[]");
 }
@@ -246,7 +246,7 @@ void ExtendAppE2eTest::variablesAcrossPages() {
     harness_->push(QStringLiteral("second.html"));
     send(harness_->currentPage(), "setVariable", QStringLiteral(R"(["shared",%1])").arg(value));
     const QVariantMap read = call(harness_->currentPage(), "getVariable", R"(["shared"])");
-    harness_->core()->pop(false, std::nullopt);
+    harness_->core()->pop(std::nullopt);
     QTRY_COMPARE(harness_->core()->pageStack().size(), 1);
     const QVariantMap below = call(first(), "getVariable", R"(["shared"])");
     for (const QVariantMap &outcome : {read, below}) {

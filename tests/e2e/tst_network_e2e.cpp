@@ -12,7 +12,6 @@
 #include "platform/http/HttpNetwork.h"
 #include "plugins/network/CDVSSOPlugin.h"
 #include "plugins/network/HttpRequestPlugin.h"
-#include "plugins/network/StringValue.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -551,25 +550,6 @@ private slots:
         QCOMPARE(outcome.value("kind").toString(), "success");
         QCOMPARE(outcome.value("message").toString(), message);
         QCOMPARE(server_.requests().size(), before);
-    }
-
-    void stringValueForKey_data() {
-        QTest::addColumn<QVariant>("value"); // invalid: no entry
-        QTest::addColumn<QString>("text");
-        QTest::newRow("text") << QVariant("abc") << "abc";
-        QTest::newRow("integer") << QVariant(42) << "42";
-        QTest::newRow("fraction") << QVariant(2.5) << "2.5";
-        QTest::newRow("array") << QVariant(QVariantList{1, "a/中"}) << "[1,\"a/中\"]";
-        QTest::newRow("object") << QVariant(QVariantMap{{"k", true}}) << "{\"k\":true}";
-        QTest::newRow("boolean") << QVariant(true) << "";
-        QTest::newRow("null") << QVariant::fromValue(nullptr) << "";
-        QTest::newRow("missing") << QVariant() << "";
-    }
-    void stringValueForKey() {
-        QFETCH(QVariant, value);
-        QFETCH(QString, text);
-        const QVariantMap map = value.isValid() ? QVariantMap{{"key", value}} : QVariantMap();
-        QCOMPARE(StringValue::stringValueForKey(map, "key"), text);
     }
 
     void stillLoggedInAfterLogout() {

@@ -153,7 +153,7 @@ private slots:
         QVERIFY(
             harness_->waitFor(page(1), "document.body && document.body.innerText.includes('was not found')"));
         QVERIFY(harness_->logContains("ERROR: Start Page at 'www/nowhere/missing.html' was not found."));
-        harness_->core()->pop(true, std::nullopt);
+        harness_->core()->pop(std::nullopt);
         QCOMPARE(stackSize(), 1);
     }
 

@@ -59,7 +59,7 @@ private slots:
         QTRY_VERIFY(!reader().presentingViewController());
         DeviceProfile::setCurrent(DeviceProfile::phone());
         while (harness_->core()->pageStack().size() > 1)
-            harness_->core()->pop(false, std::nullopt);
+            harness_->core()->pop(std::nullopt);
     }
 
     void qrReaderAnswersTheTextExactly_data() {

@@ -5,11 +5,11 @@
 #include "../support/net/RawHttpServer.h"
 #include "core/JsonText.h"
 #include "core/LumoViewController.h"
-#include "tests/fixtures/plist/ReadOnlyFolder.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
 
 namespace {
 
@@ -109,6 +109,8 @@ private slots:
     void textAnswers_data();
     void textAnswers();
     void failedDeletionIsAnError();
+    void writesToOnePathKeepTheirOrder();
+    void slowDownloadsDoNotHoldUpReads();
     void relativePathsAreRefused_data();
     void relativePathsAreRefused();
     void imageInfo_data();
@@ -171,19 +173,60 @@ void StorageFileTest::textAnswers() {
     QCOMPARE(QFileInfo::exists(target), existsAfter);
 }
 
+// The plugin deletes on the file queue's threads, which keep every permission the process has (root
+// writes through folder permissions): a file of the kernel's process folder stays for anyone.
 void StorageFileTest::failedDeletionIsAnError() {
-    QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("locked")));
-    const QString file = path(QStringLiteral("locked/kept.txt"));
-    QVERIFY(writeBytes(file, "kept"));
-    QPair<QString, QString> outcome;
-    {
-        // The plugin deletes on this (the main) thread, so the folder is read-only for it too.
-        ReadOnlyFolder readOnly(path(QStringLiteral("locked")));
-        outcome = call(QStringLiteral("removeFile"), QStringLiteral("[%1]").arg(quoted(file)));
-    }
+    const QString file = QStringLiteral("/proc/self/status");
+    QVERIFY(QFileInfo::exists(file));
+    const auto outcome = call(QStringLiteral("removeFile"), QStringLiteral("[%1]").arg(quoted(file)));
     QCOMPARE(outcome,
              qMakePair(QStringLiteral("error"), QStringLiteral("string The file could not be deleted.")));
-    QCOMPARE(contentOf(file), QByteArray("kept"));
+    QVERIFY(QFileInfo::exists(file));
+}
+
+// Calls sent at once, none waiting for another: the writes land in the order sent, each answers in
+// turn, and the read sent after them sees the last one.
+void StorageFileTest::writesToOnePathKeepTheirOrder() {
+    const QString file = path(QStringLiteral("ordered.txt"));
+    harness_->run(harness_->currentPage(), QStringLiteral(R"(
+        window.answered = [];
+        window.lastRead = null;
+        for (let i = 1; i <= 40; ++i)
+            lumo.call('File', 'writeAsString', %1, 'v' + i + ' '.repeat(i * 997)).then(() => answered.push(i));
+        lumo.call('File', 'readAsString', %1).then(text => { window.lastRead = text.trim(); });
+    )")
+                                               .arg(quoted(file)));
+    QVERIFY(harness_->waitFor(harness_->currentPage(), QStringLiteral("window.lastRead !== null"), 10000));
+    QCOMPARE(harness_->run(harness_->currentPage(), QStringLiteral("window.lastRead")).toString(),
+             QStringLiteral("v40"));
+    QVariantList inOrder;
+    for (int i = 1; i <= 40; ++i)
+        inOrder << i;
+    QCOMPARE(harness_->run(harness_->currentPage(), QStringLiteral("window.answered")).toList(), inOrder);
+    QCOMPARE(contentOf(file).trimmed(), QByteArray("v40"));
+}
+
+// Downloads that never end hold up no file action: more of them than the background pool has threads.
+void StorageFileTest::slowDownloadsDoNotHoldUpReads() {
+    RawHttpServer server;
+    server.respondAlways(RawHttpServer::noAnswer());
+    QVERIFY(server.listen());
+    const QString file = path(QStringLiteral("read while downloading.txt"));
+    QVERIFY(writeBytes(file, "here"));
+    harness_->run(harness_->currentPage(),
+                  QStringLiteral(R"(
+        window.downloads = 0;
+        window.readText = null;
+        for (let i = 0; i < 2 * %1; ++i)
+            lumo.call('File', 'getImageInfo', %2 + i).finally(() => ++window.downloads);
+        lumo.call('File', 'readAsString', %3).then(text => { window.readText = text; });
+    )")
+                      .arg(QThread::idealThreadCount() + 1)
+                      .arg(quoted(server.url(QStringLiteral("/slow/"))), quoted(file)));
+    QVERIFY(harness_->waitFor(harness_->currentPage(), QStringLiteral("window.readText !== null"), 5000));
+    QCOMPARE(harness_->run(harness_->currentPage(), QStringLiteral("window.readText")).toString(),
+             QStringLiteral("here"));
+    QCOMPARE(harness_->run(harness_->currentPage(), QStringLiteral("window.downloads")).toInt(), 0);
 }
 
 void StorageFileTest::relativePathsAreRefused_data() {

@@ -9,7 +9,6 @@
 // proxy on 127.0.0.1 that refuses it, the XDG folders (URL-scheme handlers among them) are empty
 // temporary ones, and the session and system buses point at nothing.
 #include "../support/FakeWebView.h"
-#include "core/ContainerPlugin.h"
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
@@ -23,7 +22,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaMethod>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -103,16 +101,9 @@ void refuseTheNetwork(Environment &env) {
 
 QList<Action> registeredActions() {
     QList<Action> actions;
-    for (const QString &className : PluginRegistry::instance().classNames()) {
-        const std::shared_ptr<ContainerPlugin> plugin = PluginRegistry::instance().create(className);
-        const QMetaObject *type = plugin->metaObject();
-        for (int i = type->methodOffset(); i < type->methodCount(); ++i) {
-            const QMetaMethod method = type->method(i);
-            if (method.parameterCount() == 1 && method.parameterTypeName(0) == "PluginCommand" &&
-                (method.methodType() == QMetaMethod::Method || method.methodType() == QMetaMethod::Slot))
-                actions.append({className, QString::fromLatin1(method.name())});
-        }
-    }
+    for (const QString &className : PluginRegistry::instance().classNames())
+        for (const QString &action : PluginRegistry::instance().find(className)->actions)
+            actions.append({className, action});
     return actions;
 }
 

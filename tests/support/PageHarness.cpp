@@ -62,7 +62,7 @@ PageInfoPtr PageHarness::push(const QString &url, const std::optional<QVariant> 
     record->appId = QStringLiteral("zkapp");
     record->params = params;
     record->vc = page;
-    core_->push(record, true);
+    core_->push(record);
     waitForDocument(page.get(), url.section(QLatin1Char('/'), -1));
     return record;
 }

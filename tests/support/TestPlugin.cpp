@@ -4,12 +4,24 @@
 
 int LumoTestPlugin::instancesMade = 0;
 
-LUMO_REGISTER_PLUGIN(LumoTestPlugin)
+namespace {
+
+const bool registered = PluginRegistry::add<LumoTestPlugin>(
+    QStringLiteral("Test"), {{"echo", &LumoTestPlugin::echo},
+                             {"fail", &LumoTestPlugin::fail},
+                             {"okStatusOnly", &LumoTestPlugin::okStatusOnly},
+                             {"answerInvalid", &LumoTestPlugin::answerInvalid},
+                             {"later", &LumoTestPlugin::later},
+                             {"fromThread", &LumoTestPlugin::fromThread},
+                             {"instance", &LumoTestPlugin::instance},
+                             {"silent", &LumoTestPlugin::silent}});
+
+} // namespace
 
 LumoTestPlugin::LumoTestPlugin() : number_(++instancesMade) {}
 
 void LumoTestPlugin::echo(const PluginCommand &command) {
-    sendResult(PluginResult::withStatus(PluginResult::OK, command.argument(0)), command.callbackId);
+    succeed(command, command.argument(0));
 }
 
 void LumoTestPlugin::fail(const PluginCommand &command) {
@@ -17,7 +29,7 @@ void LumoTestPlugin::fail(const PluginCommand &command) {
 }
 
 void LumoTestPlugin::okStatusOnly(const PluginCommand &command) {
-    sendResult(PluginResult::withStatus(PluginResult::OK), command.callbackId);
+    succeed(command);
 }
 
 void LumoTestPlugin::answerInvalid(const PluginCommand &) {
@@ -26,19 +38,16 @@ void LumoTestPlugin::answerInvalid(const PluginCommand &) {
 }
 
 void LumoTestPlugin::later(const PluginCommand &command) {
-    QTimer::singleShot(command.argument(1).toInt(), this, [self = shared_from_this(), command] {
-        self->sendResult(PluginResult::withStatus(PluginResult::OK, command.argument(0)), command.callbackId);
-    });
+    QTimer::singleShot(command.argument(1).toInt(), this,
+                       [this, self = shared_from_this(), command] { succeed(command, command.argument(0)); });
 }
 
 void LumoTestPlugin::fromThread(const PluginCommand &command) {
-    runBackground([this, command] {
-        sendResult(PluginResult::withStatus(PluginResult::OK, command.argument(0)), command.callbackId);
-    });
+    runBackground([this, command] { succeed(command, command.argument(0)); });
 }
 
 void LumoTestPlugin::instance(const PluginCommand &command) {
-    sendResult(PluginResult::withStatus(PluginResult::OK, number_), command.callbackId);
+    succeed(command, number_);
 }
 
 void LumoTestPlugin::silent(const PluginCommand &) {}

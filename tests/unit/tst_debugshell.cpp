@@ -50,7 +50,7 @@ class DebugShellTest : public QObject {
         record->params = params;
         record->vc = LumoViewController::create();
         record->vc->setStartPage(url);
-        core()->push(record, true);
+        core()->push(record);
         return record;
     }
     void tapButton() {

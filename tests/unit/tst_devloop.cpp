@@ -130,32 +130,6 @@ private slots:
         QCOMPARE(changed.takeFirst().value(0).toString(), QStringLiteral("pages/new.html"));
     }
 
-    void serviceNames_data() {
-        QTest::addColumn<QString>("className");
-        QTest::addColumn<QString>("service");
-        QTest::newRow("CDV prefix") << "CDVPage"
-                                    << "Page";
-        QTest::newRow("both") << "CDVSSOPlugin"
-                              << "SSO";
-        QTest::newRow("Plugin suffix") << "BarcodeScannerPlugin"
-                                       << "BarcodeScanner";
-        QTest::newRow("plain") << "CDVRotation"
-                               << "Rotation";
-        QTest::newRow("broadcast") << "NativeBroadCast"
-                                   << "BroadCast";
-        QTest::newRow("notification") << "LocalNotification"
-                                      << "Notification";
-        QTest::newRow("picker") << "FormatDatePicker"
-                                << "Picker";
-        QTest::newRow("nothing but the suffix") << "Plugin"
-                                                << "Plugin";
-    }
-    void serviceNames() {
-        QFETCH(QString, className);
-        QFETCH(QString, service);
-        QCOMPARE(ApplicationTemplate::serviceName(className), service);
-    }
-
     void templateMakesAnApplicationFolder() {
         QTemporaryDir parent;
         const QString dir = parent.filePath(QStringLiteral("My App"));
@@ -174,7 +148,8 @@ private slots:
         const QStringList classes = PluginRegistry::instance().classNames();
         QVERIFY(classes.contains(QStringLiteral("CDVPage")));
         for (const QString &className : classes)
-            QCOMPARE(configuration.classForService(ApplicationTemplate::serviceName(className)), className);
+            QCOMPARE(configuration.classForService(PluginRegistry::instance().find(className)->service),
+                     className);
         QCOMPARE(configuration.startupClasses(), QStringList{QStringLiteral("NativeBroadCast")});
     }
 

@@ -7,6 +7,9 @@
 #include "core/NotificationCenter.h"
 #include "platform/views/SlideAnimation.h"
 
+#include <QSemaphore>
+#include <QThread>
+
 class PageStackTest : public QObject {
     Q_OBJECT
 
@@ -49,8 +52,8 @@ private slots:
         auto core = launch(record("a.html"));
         const PageInfoPtr b = record("b.html", QVariantMap{{"n", 1}});
         const PageInfoPtr c = record("c.html", QVariantList{1, 2});
-        core->push(b, false);
-        core->push(c, false);
+        core->push(b);
+        core->push(c);
         QCOMPARE(core->getPreviousPage(), b);
         QCOMPARE(core->getCurrentParams(), std::optional<QVariant>(QVariantList{1, 2}));
         QCOMPARE(core->getCurrentVC(), c->vc.get());
@@ -61,8 +64,8 @@ private slots:
         const PageInfoPtr a = record("index.html");
         auto core = launch(a);
         const PageInfoPtr b = record("second.html");
-        core->push(b, true);
-        core->pop(false, QStringLiteral("back()"));
+        core->push(b);
+        core->pop(QStringLiteral("back()"));
         QCOMPARE(core->pageStack().size(), 1);
         QCOMPARE(fake(a)->scripts, QStringList{"back()"});
         QVERIFY(fake(b)->scripts.isEmpty());
@@ -71,10 +74,10 @@ private slots:
     void popWithoutCallbackAndOnTheOnlyPageRunNothing() {
         const PageInfoPtr a = record("index.html");
         auto core = launch(a);
-        core->push(record("second.html"), true);
-        core->pop(true, std::nullopt);
+        core->push(record("second.html"));
+        core->pop(std::nullopt);
         QCOMPARE(core->pageStack().size(), 1);
-        core->pop(true, QStringLiteral("never()"));
+        core->pop(QStringLiteral("never()"));
         QCOMPARE(core->pageStack().size(), 1);
         QVERIFY(fake(a)->scripts.isEmpty());
     }
@@ -83,7 +86,7 @@ private slots:
         const PageInfoPtr a = record("index.html");
         auto core = launch(a);
         const PageInfoPtr b = record("second.html");
-        core->push(b, true);
+        core->push(b);
         core->refreshViewController();
         QCOMPARE(fake(b)->reloads, 1);
         QCOMPARE(fake(a)->reloads, 0);
@@ -107,6 +110,47 @@ private slots:
         QCOMPARE(core->globalVariable().value(LumoCoreViewController::accessTokenKey), QVariant("newer"));
         NotificationCenter::defaultCenter().post(LumoCoreViewController::accessTokenNotification);
         QCOMPARE(core->globalVariable().value(LumoCoreViewController::accessTokenKey), QVariant("newer"));
+    }
+
+    // The notification may come from any thread; the store is written on the main thread.
+    void accessTokenPostedFromAnotherThread() {
+        auto core = launch(record("index.html"));
+        std::unique_ptr<QThread> poster(QThread::create([] {
+            NotificationCenter::defaultCenter().post(LumoCoreViewController::accessTokenNotification,
+                                                     QStringLiteral("from a worker"));
+        }));
+        poster->start();
+        QVERIFY(poster->wait(5000));
+        QTRY_COMPARE(core->globalVariable().value(LumoCoreViewController::accessTokenKey),
+                     QVariant("from a worker"));
+    }
+
+    // A post already under way on a worker thread reaches the page controller's observer after the
+    // controller has gone: the observer finds nothing to write to.
+    void accessTokenAfterThePageControllerHasGone() {
+        QSemaphore posting;
+        QSemaphore ownerGone;
+        // Registered first, so that it runs first and holds the post until the controller has gone.
+        NotificationCenter::defaultCenter().addObserver(this, LumoCoreViewController::accessTokenNotification,
+                                                        [&](const Notification &) {
+                                                            posting.release();
+                                                            ownerGone.acquire();
+                                                        });
+        auto core = launch(record("index.html"));
+        std::unique_ptr<QThread> poster(QThread::create([] {
+            NotificationCenter::defaultCenter().post(LumoCoreViewController::accessTokenNotification,
+                                                     QStringLiteral("too late"));
+        }));
+        poster->start();
+        QVERIFY(posting.tryAcquire(1, 5000));
+        const QPointer<LumoCoreViewController> watched(core.get());
+        core.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watched);
+        ownerGone.release();
+        QVERIFY(poster->wait(5000));
+        NotificationCenter::defaultCenter().removeObserver(this);
+        QCoreApplication::processEvents();
     }
 
     void settingsAreTheCurrentPagesSettings() {

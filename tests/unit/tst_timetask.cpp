@@ -69,7 +69,7 @@ class TimeTaskTest : public QObject {
     }
     PageInfoPtr pushPage(const QString &url) {
         const PageInfoPtr page = record(url);
-        core_->push(page, false);
+        core_->push(page);
         return page;
     }
 
@@ -172,7 +172,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fake(first_)->scripts.count("run:m"), 1, 3000);
         const PageInfoPtr second = pushPage("second.html");
         QTRY_COMPARE_WITH_TIMEOUT(fake(second)->scripts.count("run:m"), 1, 3000);
-        core_->pop(false, std::nullopt);
+        core_->pop(std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(fake(first_)->scripts.count("run:m"), 2, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!core_->globalVariable().contains("m"), 3000);
         QCOMPARE(fake(second)->scripts.count("run:m"), 1);
@@ -181,7 +181,7 @@ private slots:
     void aTaskOutlivesThePageThatStartedIt() {
         PageInfoPtr second = pushPage("second.html");
         QCOMPARE(start(second, "c", 2, 1000, false, "run:c"), answer("c", ""));
-        core_->pop(false, std::nullopt);
+        core_->pop(std::nullopt);
         const std::weak_ptr<LumoViewController> closed = second->vc;
         second.reset();
         QTRY_VERIFY(closed.expired());

@@ -37,7 +37,7 @@ class WindowTest : public QObject {
         record->url = url;
         record->vc = LumoViewController::create();
         record->vc->setStartPage(url);
-        core()->push(record, true);
+        core()->push(record);
         QTRY_VERIFY(core()->getCurrentVC()->view()->x() == 0);
     }
 
