@@ -1,11 +1,9 @@
 #include "app/QrDecoderViewController.h"
 
-#include "platform/camera/CameraImageProvider.h"
+#include "app/QrDecoderAlbum.h"
 #include "platform/camera/CameraSource.h"
-#include "platform/camera/FrameReader.h"
-#include "platform/views/NavigationController.h"
 #include "platform/camera/QrCodeReader.h"
-#include "platform/views/QuickEngine.h"
+#include "platform/views/NavigationController.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -26,57 +24,29 @@ std::shared_ptr<QrDecoderViewController> QrDecoderViewController::create(Complet
 }
 
 QrDecoderViewController::QrDecoderViewController(Completion completion)
-    : completion_(std::move(completion)), hasCamera_(CameraSource::shared().isAvailable()),
-      reader_(new FrameReader(CodeReader::Kinds::Qr, this)) {
-    connect(reader_, &FrameReader::codeRead, this, &QrDecoderViewController::codeRead);
+    : CameraScreen(CodeReader::Kinds::Qr), completion_(std::move(completion)),
+      hasCamera_(CameraSource::shared().isAvailable()), album_(new QrDecoderAlbum(this)) {
+    connect(album_, &QrDecoderAlbum::pictureChosen, this, &QrDecoderViewController::readPictureFile);
     navigationItem().leftAction = [this] { cancel(); };
     navigationItem().rightAction = [this] { pickPicture(); };
 }
 
-QrDecoderViewController::~QrDecoderViewController() {
-    stopCamera();
-}
-
 QQuickItem *QrDecoderViewController::createView() {
-    auto *root = new QQuickItem;
-    screen_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/app/qml/QrDecoderView.qml")), root,
-                                  {{QStringLiteral("hasCamera"), hasCamera_},
-                                   {QStringLiteral("pictureFolder"), QUrl::fromLocalFile(pictureFolder())}});
-    if (screen_) {
-        screen_->setParent(root);
-        QuickEngine::fillParent(screen_);
-        connect(screen_, SIGNAL(pictureChosen(QUrl)), this, SLOT(pictureChosen(QUrl)));
-    }
-    return root;
+    return createScreen(
+        QUrl(QStringLiteral("qrc:/lumo/app/qml/QrDecoderView.qml")),
+        {{QStringLiteral("hasCamera"), hasCamera_}, {QStringLiteral("album"), QVariant::fromValue(album_)}});
 }
 
 void QrDecoderViewController::viewDidLoad() {
-    if (!hasCamera_)
-        return;
-    connect(&CameraSource::shared(), &CameraSource::frameChanged, this, &QrDecoderViewController::showFrame);
-    CameraSource::shared().setUsingFrontCamera(false);
-    reader_->setActive(true);
-}
-
-void QrDecoderViewController::stopCamera() {
-    reader_->setActive(false);
-}
-
-bool QrDecoderViewController::isCameraActive() const {
-    return reader_->isActive();
-}
-
-void QrDecoderViewController::showFrame() {
-    if (screen_ && reader_->isActive())
-        screen_->setProperty("picture",
-                             CameraImageProvider::pictureSource(CameraSource::shared().frameNumber()));
+    if (hasCamera_)
+        startReading();
 }
 
 void QrDecoderViewController::codeRead(const QString &text) {
     if (finished_)
         return;
     finished_ = true;
-    stopCamera();
+    stopReading();
     close(false, [completion = completion_, text] {
         if (completion)
             completion(!text.isEmpty(), text);
@@ -87,27 +57,24 @@ void QrDecoderViewController::readPictureFile(const QString &path) {
     if (finished_)
         return;
     finished_ = true;
-    stopCamera();
+    stopReading();
     const std::optional<QString> text = QrCodeReader::readFile(path);
     if (completion_)
         completion_(text.has_value(), text.value_or(QString()));
     close(false);
 }
 
-void QrDecoderViewController::pictureChosen(const QUrl &file) {
-    readPictureFile(file.toLocalFile());
-}
-
 void QrDecoderViewController::pickPicture() {
-    if (screen_ && !finished_)
-        QMetaObject::invokeMethod(screen_, "openPictureDialog");
+    if (finished_)
+        return;
+    album_->show(album_->folder().isEmpty() ? pictureFolder() : album_->folder());
 }
 
 void QrDecoderViewController::cancel() {
     if (finished_)
         return;
     finished_ = true;
-    stopCamera();
+    stopReading();
     close(true);
 }
 

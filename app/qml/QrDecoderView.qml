@@ -1,16 +1,12 @@
 import QtQuick
-import QtQuick.Dialogs
 
 // The QR scanner's screen: the camera picture behind a frame to hold the code in, or a notice
-// when the machine has no camera; the album's file dialog.
+// when the machine has no camera; the album over it while the album is shown.
 Rectangle {
     id: screen
     property bool hasCamera: false
     property string picture: ""
-    property url pictureFolder
-    signal pictureChosen(url file)
-
-    function openPictureDialog() { pictureDialog.open() }
+    property QtObject album
 
     color: "black"
 
@@ -40,20 +36,17 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         color: "white"
+        // Outlined, so that it shows on a bright picture.
+        style: Text.Outline
+        styleColor: "#a0000000"
         text: screen.hasCamera ? "将二维码放入框内，即可自动扫描"
                                : "没有可用的摄像头，请点击“相册”选择二维码图片"
     }
 
-    // Drawn by Qt Quick inside the simulated screen. The screen is made before it is put in the
-    // window, so the window is named here: a dialog without one shows nothing.
-    FileDialog {
-        id: pictureDialog
-        objectName: "pictureDialog"
-        title: "相册"
-        options: FileDialog.DontUseNativeDialog
-        parentWindow: screen.Window.window
-        currentFolder: screen.pictureFolder
-        nameFilters: ["图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
-        onAccepted: screen.pictureChosen(selectedFile)
+    QrDecoderAlbumView {
+        objectName: "album"
+        anchors.fill: parent
+        album: screen.album
+        visible: screen.album !== null && screen.album.shown
     }
 }

@@ -1,7 +1,8 @@
 #include "platform/camera/CameraSource.h"
 
+#include "platform/storage/FileNameOrder.h"
+
 #include <QCamera>
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,9 +20,7 @@ QStringList picturePaths(const QString &path) {
     if (!info.isDir())
         return {info.absoluteFilePath()};
     QStringList names = QDir(path).entryList(QDir::Files | QDir::Readable);
-    QCollator order;
-    order.setNumericMode(true);
-    std::sort(names.begin(), names.end(), order);
+    std::sort(names.begin(), names.end(), FileNameOrder());
     QStringList paths;
     for (const QString &name : names)
         paths << QDir(path).filePath(name);

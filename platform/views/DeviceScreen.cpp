@@ -28,7 +28,9 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
     screen_->setObjectName(QStringLiteral("deviceScreen"));
     screen_->setTransformOrigin(QQuickItem::TopLeft);
     screen_->setClip(true);
-    statusBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBar.qml")), screen_);
+    statusBar_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBar.qml")), screen_,
+                            {{QStringLiteral("clock"), QVariant::fromValue(statusBarClock_)}});
     if (statusBar_)
         statusBar_->setZ(2000);
     messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/DeviceProfile.h"
+#include "platform/views/StatusBarClock.h"
 #include "platform/views/StatusBarMessage.h"
 #include "platform/views/ViewController.h"
 
@@ -44,6 +45,7 @@ public:
 
     // The message bar laid over the status bar.
     StatusBarMessage *statusBarMessage() const { return statusBarMessage_; }
+    StatusBarClock *statusBarClock() const { return statusBarClock_; }
 
     bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden);
@@ -68,6 +70,7 @@ private:
     QQuickItem *statusBar_ = nullptr;
     // A child, so that it outlives the window whose bar shows it.
     StatusBarMessage *statusBarMessage_ = new StatusBarMessage(this);
+    StatusBarClock *statusBarClock_ = new StatusBarClock(this);
     QQuickItem *messageBar_ = nullptr;
     QQuickItem *content_ = nullptr;
     ViewControllerPtr root_;

@@ -1,10 +1,7 @@
 #include "plugins/scanners/QrReaderViewController.h"
 
-#include "platform/camera/CameraImageProvider.h"
 #include "platform/camera/CameraSource.h"
-#include "platform/camera/FrameReader.h"
 #include "platform/views/LocalizedText.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QQuickItem>
 
@@ -12,47 +9,27 @@ std::shared_ptr<QrReaderViewController> QrReaderViewController::create() {
     return ViewController::create<QrReaderViewController>();
 }
 
-QrReaderViewController::QrReaderViewController() : reader_(new FrameReader(CodeReader::Kinds::Qr, this)) {
-    connect(reader_, &FrameReader::codeRead, this, &QrReaderViewController::codeRead);
-}
-
-QrReaderViewController::~QrReaderViewController() = default;
+QrReaderViewController::QrReaderViewController() : CameraScreen(CodeReader::Kinds::Qr) {}
 
 QQuickItem *QrReaderViewController::createView() {
-    auto *root = new QQuickItem;
-    screen_ =
-        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/plugins/scanners/qml/QrReaderView.qml")), root,
-                            {{QStringLiteral("cancelTitle"), LocalizedText::text(QStringLiteral("取消"))}});
-    if (!screen_)
-        return root;
-    screen_->setParent(root);
-    QuickEngine::fillParent(screen_);
-    connect(screen_, SIGNAL(cancelTapped()), this, SLOT(cancel()));
-    connect(screen_, SIGNAL(switchTapped()), this, SLOT(switchCamera()));
-    connect(&CameraSource::shared(), &CameraSource::frameChanged, this, &QrReaderViewController::showFrame);
+    QQuickItem *root =
+        createScreen(QUrl(QStringLiteral("qrc:/lumo/plugins/scanners/qml/QrReaderView.qml")),
+                     {{QStringLiteral("cancelTitle"), LocalizedText::text(QStringLiteral("取消"))}});
+    if (screen()) {
+        connect(screen(), SIGNAL(cancelTapped()), this, SLOT(cancel()));
+        connect(screen(), SIGNAL(switchTapped()), this, SLOT(switchCamera()));
+    }
     return root;
 }
 
 void QrReaderViewController::viewWillAppear() {
-    CameraSource &camera = CameraSource::shared();
-    if (screen_)
-        screen_->setProperty("hasFrontCamera", camera.hasFrontCamera());
-    camera.setUsingFrontCamera(false);
-    reader_->setActive(true);
+    if (screen())
+        screen()->setProperty("hasFrontCamera", CameraSource::shared().hasFrontCamera());
+    startReading();
 }
 
 void QrReaderViewController::viewDidDisappear() {
-    reader_->setActive(false);
-}
-
-bool QrReaderViewController::isReading() const {
-    return reader_->isActive();
-}
-
-void QrReaderViewController::showFrame() {
-    if (screen_ && reader_->isActive())
-        screen_->setProperty("picture",
-                             CameraImageProvider::pictureSource(CameraSource::shared().frameNumber()));
+    stopReading();
 }
 
 void QrReaderViewController::codeRead(const QString &text) {

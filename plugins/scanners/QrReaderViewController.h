@@ -1,21 +1,19 @@
 #pragma once
 
-#include "platform/views/ViewController.h"
+#include "platform/camera/CameraScreen.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class FrameReader;
 class QQuickItem;
 
 // The QR reader: the camera picture over black with a dashed square to hold the code in, a cancel
 // button along the bottom and, when there is a front camera, a switch at the top right. It reads
 // QR codes from the moment it is shown until it is hidden, telling its listener every text read
 // (several may come while it stays up) and every tap on cancel. It never closes itself.
-class QrReaderViewController : public ViewController {
+class QrReaderViewController : public CameraScreen {
     Q_OBJECT
 public:
     struct Listener {
@@ -24,11 +22,9 @@ public:
     };
 
     static std::shared_ptr<QrReaderViewController> create();
-    ~QrReaderViewController() override;
 
     // Replaces the listener.
     void setListener(Listener listener) { listener_ = std::move(listener); }
-    bool isReading() const;
 
 public slots:
     void cancel();
@@ -38,15 +34,11 @@ protected:
     QQuickItem *createView() override;
     void viewWillAppear() override;
     void viewDidDisappear() override;
+    void codeRead(const QString &text) override;
 
 private:
     QrReaderViewController();
     friend class ViewController;
 
-    void codeRead(const QString &text);
-    void showFrame();
-
     Listener listener_;
-    FrameReader *reader_ = nullptr;
-    QPointer<QQuickItem> screen_;
 };

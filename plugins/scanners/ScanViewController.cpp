@@ -1,12 +1,9 @@
 #include "plugins/scanners/ScanViewController.h"
 
-#include "platform/storage/ApplicationFolders.h"
-#include "platform/camera/CameraImageProvider.h"
 #include "platform/camera/CameraSource.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
-#include "platform/camera/FrameReader.h"
 #include "platform/views/NavigationController.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QFileInfo>
 #include <QQuickItem>
@@ -16,11 +13,7 @@ std::shared_ptr<ScanViewController> ScanViewController::create(ResultCallback ca
 }
 
 ScanViewController::ScanViewController(ResultCallback callback)
-    : callback_(std::move(callback)), reader_(new FrameReader(CodeReader::Kinds::ScanView, this)) {
-    connect(reader_, &FrameReader::codeRead, this, &ScanViewController::codeRead);
-}
-
-ScanViewController::~ScanViewController() = default;
+    : CameraScreen(CodeReader::Kinds::ScanView), callback_(std::move(callback)) {}
 
 QString ScanViewController::imageSource(const QString &name) {
     const QString own = ApplicationFolders::appDir() + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -30,39 +23,36 @@ QString ScanViewController::imageSource(const QString &name) {
 }
 
 QQuickItem *ScanViewController::createView() {
-    auto *root = new QQuickItem;
     QVariantMap images;
     for (const char *name : {"ScanQR1", "ScanQR2", "ScanQR3", "ScanQR4", "QRCodeScanLine", "Down",
                              "Flashlight_N", "Flashlight_H"})
         images.insert(QLatin1String(name), imageSource(QLatin1String(name)));
-    screen_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/plugins/scanners/qml/ScanView.qml")), root,
-                                  {{QStringLiteral("images"), images},
-                                   {QStringLiteral("hint"), hintText},
-                                   {QStringLiteral("scanLineMs"), scanLineCrossingMs}});
-    if (!screen_)
+    QQuickItem *root = createScreen(QUrl(QStringLiteral("qrc:/lumo/plugins/scanners/qml/ScanView.qml")),
+                                    {{QStringLiteral("images"), images},
+                                     {QStringLiteral("hint"), hintText},
+                                     {QStringLiteral("scanLineMs"), scanLineCrossingMs}});
+    if (!screen())
         return root;
-    screen_->setParent(root);
-    QuickEngine::fillParent(screen_);
-    connect(screen_, SIGNAL(backTapped()), this, SLOT(back()));
-    connect(screen_, SIGNAL(torchTapped()), this, SLOT(toggleTorch()));
-    connect(screen_, &QQuickItem::widthChanged, this, &ScanViewController::applyLayout);
-    connect(screen_, &QQuickItem::heightChanged, this, &ScanViewController::applyLayout);
-    connect(&CameraSource::shared(), &CameraSource::frameChanged, this, &ScanViewController::showFrame);
+    connect(screen(), SIGNAL(backTapped()), this, SLOT(back()));
+    connect(screen(), SIGNAL(torchTapped()), this, SLOT(toggleTorch()));
+    connect(screen(), &QQuickItem::widthChanged, this, &ScanViewController::applyLayout);
+    connect(screen(), &QQuickItem::heightChanged, this, &ScanViewController::applyLayout);
     connect(&CameraSource::shared(), &CameraSource::torchChanged, this, &ScanViewController::showTorch);
     applyLayout();
     return root;
 }
 
 void ScanViewController::applyLayout() {
-    if (!screen_)
+    QQuickItem *shown = screen();
+    if (!shown)
         return;
-    layout_ = ScanViewLayout::forScreen(screen_->size());
-    screen_->setProperty("frameRect", layout_.frame);
-    screen_->setProperty("hintRect", layout_.hint);
-    screen_->setProperty("backButtonRect", layout_.backButton);
-    screen_->setProperty("backLabelRect", layout_.backLabel);
-    screen_->setProperty("torchButtonRect", layout_.torchButton);
-    screen_->setProperty("torchLabelRect", layout_.torchLabel);
+    layout_ = ScanViewLayout::forScreen(shown->size());
+    shown->setProperty("frameRect", layout_.frame);
+    shown->setProperty("hintRect", layout_.hint);
+    shown->setProperty("backButtonRect", layout_.backButton);
+    shown->setProperty("backLabelRect", layout_.backLabel);
+    shown->setProperty("torchButtonRect", layout_.torchButton);
+    shown->setProperty("torchLabelRect", layout_.torchLabel);
 }
 
 void ScanViewController::viewWillAppear() {
@@ -70,33 +60,22 @@ void ScanViewController::viewWillAppear() {
         statusBarWasHidden_ = screen->isStatusBarHidden();
         screen->setStatusBarHidden(true);
     }
-    CameraSource::shared().setUsingFrontCamera(false);
-    reader_->setActive(true);
+    startReading();
 }
 
 void ScanViewController::viewDidDisappear() {
-    reader_->setActive(false);
+    stopReading();
     if (DeviceScreen *screen = DeviceScreen::main())
         screen->setStatusBarHidden(statusBarWasHidden_);
-}
-
-bool ScanViewController::isReading() const {
-    return reader_->isActive();
 }
 
 bool ScanViewController::isTorchOn() const {
     return CameraSource::shared().isTorchOn();
 }
 
-void ScanViewController::showFrame() {
-    if (screen_ && reader_->isActive())
-        screen_->setProperty("picture",
-                             CameraImageProvider::pictureSource(CameraSource::shared().frameNumber()));
-}
-
 void ScanViewController::showTorch(bool on) {
-    if (screen_)
-        screen_->setProperty("torchOn", on);
+    if (screen())
+        screen()->setProperty("torchOn", on);
 }
 
 void ScanViewController::toggleTorch() {
@@ -108,7 +87,7 @@ void ScanViewController::toggleTorch() {
 void ScanViewController::codeRead(const QString &text) {
     if (closing_)
         return;
-    reader_->setActive(false);
+    stopReading();
     if (callback_)
         callback_(text);
     close();
@@ -117,7 +96,7 @@ void ScanViewController::codeRead(const QString &text) {
 void ScanViewController::back() {
     if (closing_)
         return;
-    reader_->setActive(false);
+    stopReading();
     close();
 }
 

@@ -1,11 +1,12 @@
 // The scan view and the QR reader on their own: where the scan view places its parts in portrait
-// and landscape, its torch switch, what closes it, the QR reader's cancel title, and the camera
-// pictures standing in for the camera.
+// and landscape, its torch switch, what closes it, the QR reader's cancel title, their marks on a
+// white picture, and the camera pictures standing in for the camera.
 #include "../support/CodePictures.h"
+#include "../support/QuickItems.h"
 #include "../support/TestApplication.h"
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
 #include "plugins/scanners/QrReaderViewController.h"
 #include "plugins/scanners/ScanViewController.h"
@@ -13,11 +14,29 @@
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace {
 
 QRectF geometryOf(QQuickItem *item) {
     return item ? QRectF(item->position(), item->size()) : QRectF();
+}
+
+QImage whitePicture() {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    return picture;
+}
+
+// How many pixels of the area the mark draws at least 60 grey levels darker than what lies under
+// it (the same screen drawn without the mark).
+int darkenedPixels(const QImage &withMark, const QImage &withoutMark, const QRect &area) {
+    int darkened = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), withMark.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), withMark.width() - 1); ++x)
+            if (qGray(withMark.pixel(x, y)) <= qGray(withoutMark.pixel(x, y)) - 60)
+                ++darkened;
+    return darkened;
 }
 
 } // namespace
@@ -136,6 +155,52 @@ private slots:
         QCOMPARE(cancel->childItems().first()->property("text").toString(), title);
     }
 
+    // White marks on a white camera picture vanish unless something dark lines them.
+    void marksShowOnAWhitePicture_data() {
+        QTest::addColumn<bool>("qrReader"); // else the scan view
+        QTest::addColumn<QString>("part");
+        QTest::newRow("QR reader square") << true << "qrReaderSquare";
+        QTest::newRow("QR reader camera switch") << true << "qrReaderSwitch";
+        QTest::newRow("scan view back button") << false << "Down";
+        QTest::newRow("scan view back label") << false << "backLabel";
+        QTest::newRow("scan view torch button") << false << "flashlightButton";
+        QTest::newRow("scan view torch label") << false << "torchLabel";
+        QTest::newRow("scan view hint") << false << "scanHint";
+        QTest::newRow("scan view corner mark") << false << "ScanQR1";
+    }
+    void marksShowOnAWhitePicture() {
+        QFETCH(bool, qrReader);
+        QFETCH(QString, part);
+        useFrames({whitePicture()});
+        ViewControllerPtr shown;
+        if (qrReader)
+            shown = QrReaderViewController::create();
+        else
+            shown = ScanViewController::create({});
+        presenter_->presentViewController(shown, false);
+        QQuickItem *root = shown->view();
+        // The moving scan line would change the picture between the two renders.
+        if (QQuickItem *scanLine = QuickItems::find(root, QStringLiteral("QRCodeScanLine")))
+            scanLine->setVisible(false);
+        QQuickItem *mark = QuickItems::findVisible(root, part);
+        QVERIFY(mark);
+        const QRect area =
+            mark->mapRectToScene(QRectF(QPointF(), mark->size())).adjusted(-3, -3, 3, 3).toRect();
+        // The picture is shown: the middle of the screen is white.
+        const QPoint middle = root->mapToScene(QPointF(root->width() / 2, root->height() / 2)).toPoint();
+        QTRY_COMPARE(screen_->grab().pixelColor(middle), QColor(Qt::white));
+        QTest::qWait(100); // pictures drawn by a canvas arrive a frame later
+        const QImage withMark = screen_->grab();
+        mark->setVisible(false);
+        const QImage withoutMark = screen_->grab();
+        mark->setVisible(true);
+        const int darkened = darkenedPixels(withMark, withoutMark, area);
+        QVERIFY2(darkened >= 20, qPrintable(QStringLiteral("%1 pixels darkened in %2 x %3")
+                                                .arg(darkened)
+                                                .arg(area.width())
+                                                .arg(area.height())));
+    }
+
     void torchLabelTurnsGreenWhileOn() {
         ScanViewController *view = presentScanView();
         QQuickItem *label = part(view, "torchLabel");
@@ -202,6 +267,14 @@ private slots:
         QTRY_VERIFY(camera.frameNumber() >= shown + 2); // cycles on past the last picture
         camera.stop();
         QVERIFY(!camera.isActive());
+
+        // A folder shows its pictures in name order, numbers by their value.
+        QTemporaryDir numbered;
+        QVERIFY(red.save(numbered.filePath(QStringLiteral("10.png"))));
+        QVERIFY(marked.save(numbered.filePath(QStringLiteral("2.png"))));
+        const QList<QImage> inOrder = CameraSource::readPictures(numbered.path(), &error);
+        QCOMPARE(inOrder.size(), 2);
+        QCOMPARE(inOrder.first().pixelColor(0, 0), QColor(Qt::blue));
     }
 };
 

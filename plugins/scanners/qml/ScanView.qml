@@ -2,7 +2,8 @@ import QtQuick
 
 // The scan view's screen: the camera picture, a 30 % black mask around the scan frame with its
 // corner marks and moving scan line, the hint, and the back and flashlight buttons. Every place
-// comes from the controller's layout.
+// comes from the controller's layout. Marks and labels carry a dark outline, so that they show on
+// a bright picture as on a dark one.
 Rectangle {
     id: screen
     property var images: ({})
@@ -47,10 +48,10 @@ Rectangle {
         x: screen.frameRect.x; y: screen.frameRect.y; width: screen.frameRect.width; height: screen.frameRect.height
         clip: true
 
-        Image { objectName: "ScanQR1"; source: screen.images.ScanQR1 || ""; anchors { left: parent.left; top: parent.top } }
-        Image { objectName: "ScanQR2"; source: screen.images.ScanQR2 || ""; anchors { right: parent.right; top: parent.top } }
-        Image { objectName: "ScanQR3"; source: screen.images.ScanQR3 || ""; anchors { left: parent.left; bottom: parent.bottom } }
-        Image { objectName: "ScanQR4"; source: screen.images.ScanQR4 || ""; anchors { right: parent.right; bottom: parent.bottom } }
+        OutlinedImage { objectName: "ScanQR1"; source: screen.images.ScanQR1 || ""; anchors { left: parent.left; top: parent.top } }
+        OutlinedImage { objectName: "ScanQR2"; source: screen.images.ScanQR2 || ""; anchors { right: parent.right; top: parent.top } }
+        OutlinedImage { objectName: "ScanQR3"; source: screen.images.ScanQR3 || ""; anchors { left: parent.left; bottom: parent.bottom } }
+        OutlinedImage { objectName: "ScanQR4"; source: screen.images.ScanQR4 || ""; anchors { right: parent.right; bottom: parent.bottom } }
 
         Image {
             id: scanLine
@@ -73,13 +74,15 @@ Rectangle {
         x: screen.hintRect.x; y: screen.hintRect.y; width: screen.hintRect.width; height: screen.hintRect.height
         text: screen.hint
         color: "#f0f0f0"
+        style: Text.Outline
+        styleColor: "#a0000000"
         font.pixelSize: 15
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
 
-    Image {
+    OutlinedImage {
         objectName: "Down"
         source: screen.images.Down || ""
         x: screen.backButtonRect.x; y: screen.backButtonRect.y; width: screen.backButtonRect.width; height: screen.backButtonRect.height
@@ -90,12 +93,14 @@ Rectangle {
         x: screen.backLabelRect.x; y: screen.backLabelRect.y; width: screen.backLabelRect.width; height: screen.backLabelRect.height
         text: "返回"
         color: "white"
+        style: Text.Outline
+        styleColor: "#a0000000"
         font.pixelSize: 15
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
 
-    Image {
+    OutlinedImage {
         objectName: "flashlightButton"
         source: screen.torchOn ? (screen.images.Flashlight_H || "") : (screen.images.Flashlight_N || "")
         x: screen.torchButtonRect.x; y: screen.torchButtonRect.y; width: screen.torchButtonRect.width; height: screen.torchButtonRect.height
@@ -106,6 +111,8 @@ Rectangle {
         x: screen.torchLabelRect.x; y: screen.torchLabelRect.y; width: screen.torchLabelRect.width; height: screen.torchLabelRect.height
         text: "手电筒"
         color: screen.torchOn ? Qt.rgba(0.52, 0.92, 0, 1) : "white"
+        style: Text.Outline
+        styleColor: "#a0000000"
         font.pixelSize: 15
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
