@@ -28,12 +28,13 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
     screen_->setObjectName(QStringLiteral("deviceScreen"));
     screen_->setTransformOrigin(QQuickItem::TopLeft);
     screen_->setClip(true);
-    statusBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBar.qml")), screen_);
+    statusBar_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBar.qml")), screen_);
     if (statusBar_)
         statusBar_->setZ(2000);
-    messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
-                                      screen_,
-                                      {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
+    messageBar_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
+                            screen_, {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
     if (messageBar_)
         messageBar_->setZ(2001);
     content_ = new QQuickItem(screen_);
@@ -100,6 +101,15 @@ void DeviceScreen::setZoom(int percent) {
     layout();
 }
 
+void DeviceScreen::setLandscape(bool landscape) {
+    if (landscape == landscape_)
+        return;
+    landscape_ = landscape;
+    screenSize_.transpose();
+    setZoom(zoom_);
+    emit orientationChanged(landscape_);
+}
+
 void DeviceScreen::zoomIn() {
     const auto next = std::upper_bound(zoomSteps.cbegin(), zoomSteps.cend(), zoom_);
     setZoom(next == zoomSteps.cend() ? zoomSteps.constLast() : *next);
@@ -126,6 +136,12 @@ bool DeviceScreen::eventFilter(QObject *watched, QEvent *event) {
         return true;
     case Qt::Key_0:
         setZoom(100);
+        return true;
+    case Qt::Key_Left:
+        setLandscape(true);
+        return true;
+    case Qt::Key_Right:
+        setLandscape(false);
         return true;
     default:
         return false;
