@@ -77,8 +77,12 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event) {
 }
 
 // As the page plugin's back without a script; the start page stays.
+// The top page's own history first (a link followed inside it), then the page stack.
 void AppDelegate::goBack() {
     LumoCoreViewController *controller = pageController();
+    LumoViewController *top = controller ? controller->getCurrentVC() : nullptr;
+    if (top && top->webView() && top->webView()->goBackInHistory())
+        return;
     if (controller && controller->pageStack().size() > 1)
         controller->pop(std::nullopt);
 }

@@ -11,7 +11,7 @@ struct DeviceProfile;
 
 // Starts the application: the window (the simulated screen), the first page and the page
 // controller; posts the application's lifecycle notifications. In the window, Alt+Left goes back
-// (pops the top page) and F5 refreshes the top page.
+// (in the top page's own history, else pops the top page) and F5 refreshes the top page.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:

@@ -5,10 +5,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QGeoCoordinate>
+#include <QHostAddress>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 namespace {
 
@@ -19,8 +19,9 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
+    "                  [--debug-menu]\n"
     "       lumo-debug --init DIR\n"
-    "       lumo-debug --help | --version\n");
+    "       lumo-debug -h | --help | --version\n");
 
 QList<QCommandLineOption> optionList() {
     return {
@@ -43,8 +44,9 @@ QList<QCommandLineOption> optionList() {
         {QStringLiteral("log"), QStringLiteral("Appends the log to this file too."), QStringLiteral("FILE")},
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
          QStringLiteral("PORT")},
-        {QStringLiteral("debug-menu"),
-         QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
+        {QStringLiteral("location"),
+         QStringLiteral("The position source: a fixed LAT,LON, an NMEA log FILE replayed, or off."),
+         QStringLiteral("LAT,LON|FILE|off")},
         {QStringLiteral("camera"),
          QStringLiteral(
              "Pictures shown as the camera's frames, one every 0.5 s, cycling: a PNG or JPEG file, "
@@ -55,15 +57,16 @@ QList<QCommandLineOption> optionList() {
         {QStringLiteral("trace"),
          QStringLiteral("Writes every bridge command to FILE as a trace event (Chrome trace-event JSON)."),
          QStringLiteral("FILE")},
-        {QStringLiteral("verbose"), QStringLiteral("Also shows the toolkit's own start-up messages.")},
+        {QStringLiteral("verbose"),
+         QStringLiteral("Also shows the toolkit's noise in the terminal (start-up dump, font "
+                        "warnings, view dumps); the log file always has it.")},
+        {QStringLiteral("debug-menu"),
+         QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
         {QStringLiteral("version"), QStringLiteral("Prints the version and exits.")},
-        {QStringLiteral("help"), QStringLiteral("Prints this text and exits.")},
-        {QStringLiteral("location"),
-         QStringLiteral("The position source: a fixed LAT,LON, an NMEA log FILE replayed, or off."),
-         QStringLiteral("LAT,LON|FILE|off")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Prints this text and exits.")},
     };
 }
 
@@ -71,15 +74,40 @@ void configure(QCommandLineParser &parser) {
     parser.addOptions(optionList());
 }
 
+// "-h, --help", "--app DIR": one letter names take one dash.
+QString syntaxOf(const QCommandLineOption &option) {
+    QStringList names;
+    for (const QString &name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString syntax = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        syntax += QLatin1Char(' ') + option.valueName();
+    return syntax;
+}
+
+// Descriptions start in one column, two spaces after the longest option.
 QString optionTable() {
+    const QList<QCommandLineOption> options = optionList();
+    qsizetype width = 0;
+    for (const QCommandLineOption &option : options)
+        width = std::max(width, syntaxOf(option).size());
     QStringList rows;
-    for (const QCommandLineOption &option : optionList()) {
-        QString syntax = QStringLiteral("--") + option.names().constFirst();
-        if (!option.valueName().isEmpty())
-            syntax += QLatin1Char(' ') + option.valueName();
-        rows << QStringLiteral("  %1 %2").arg(syntax, -24).arg(option.description());
-    }
+    for (const QCommandLineOption &option : options)
+        rows << QStringLiteral("  %1  %2").arg(syntaxOf(option), -int(width)).arg(option.description());
     return rows.join(QLatin1Char('\n'));
+}
+
+// The options given beside --init, as typed ("--device tablet").
+QString runOptionsBeside(const QCommandLineParser &parser) {
+    QStringList given;
+    for (const QCommandLineOption &option : optionList()) {
+        const QString name = option.names().constLast();
+        if (name == QLatin1String("init") || !parser.isSet(name))
+            continue;
+        given << QStringLiteral("--") + name +
+                     (option.valueName().isEmpty() ? QString() : QLatin1Char(' ') + parser.value(name));
+    }
+    return given.join(QLatin1Char(' '));
 }
 
 QString parseError(const QCommandLineParser &parser) {
@@ -172,6 +200,10 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     if (parser.isSet(QStringLiteral("init"))) {
         options.mode = Mode::Init;
         options.initDir = parser.value(QStringLiteral("init"));
+        if (const QString others = runOptionsBeside(parser); !others.isEmpty())
+            *error = QStringLiteral("--init makes the folder only and takes no other option (%1 are for "
+                                    "running it: lumo-debug --app DIR %1).")
+                         .arg(others);
         return options;
     }
     options.appDir = parser.value(QStringLiteral("app"));
@@ -201,8 +233,10 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
                 portError(parser.value(QStringLiteral("remote-debugging")), &options.remoteDebuggingPort);
             !e.isEmpty())
             *error = e;
-    if (parser.isSet(QStringLiteral("location")))
-        options.locationSource = parseLocation(parser.value(QStringLiteral("location")), error);
+    if (parser.isSet(QStringLiteral("location"))) {
+        options.location = parser.value(QStringLiteral("location"));
+        options.locationSource = parseLocation(options.location, error);
+    }
     return options;
 }
 
@@ -246,6 +280,24 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
         if (!error.isEmpty())
             return error;
     return QString();
+}
+
+QString CommandLineOptions::inForce() const {
+    QStringList parts{QStringLiteral("device %1").arg(device)};
+    if (headless)
+        parts << QStringLiteral("--headless");
+    if (watch)
+        parts << QStringLiteral("--watch");
+    if (!traceFile.isEmpty())
+        parts << QStringLiteral("--trace %1").arg(QFileInfo(traceFile).absoluteFilePath());
+    if (verbose)
+        parts << QStringLiteral("--verbose");
+    parts << (location.isEmpty() ? QStringLiteral("location: the system's source")
+                                 : QStringLiteral("location: %1").arg(location));
+    parts << (cameraPictures.isEmpty()
+                  ? QStringLiteral("camera: the system camera")
+                  : QStringLiteral("camera: pictures %1").arg(QFileInfo(cameraPictures).absoluteFilePath()));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString CommandLineOptions::usage() {

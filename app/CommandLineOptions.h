@@ -31,11 +31,14 @@ struct CommandLineOptions {
     QString initDir;
     // Empty without --location: the system's source.
     LocationServices::SourceFactory locationSource;
+    QString location;
 
     // Reads the arguments (the program name first); on bad input, sets the error text.
     static CommandLineOptions parse(const QStringList &arguments, QString *error);
     // The first usage error in what the options name (the application folder given or not), or "".
     QString checkEnvironment(const QString &effectiveAppDir) const;
+    // The options that change how the run behaves, for the log's start line.
+    QString inForce() const;
     static QString usage();
     static QString version();
     // The position source that a --location value names; empty, with the error text set, when the

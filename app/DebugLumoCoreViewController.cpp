@@ -1,16 +1,18 @@
 #include "app/DebugLumoCoreViewController.h"
 
 #include "app/DragView.h"
+#include "app/PopupMenu.h"
+#include "app/QrDecoderViewController.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "platform/storage/ApplicationFolders.h"
-#include "app/PopupMenu.h"
-#include "app/QrDecoderViewController.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QQuickItem>
+#include <QSettings>
 
 namespace {
 
@@ -42,6 +44,30 @@ void DebugLumoCoreViewController::viewDidLoad() {
     auto *button = new DragView(debugButtonFrame);
     button->setImage(debugImage());
     setDebugView(button);
+    restoreDebugButtonPlace();
+}
+
+// Where the developer last dropped the button, per application (its home), within today's view.
+void DebugLumoCoreViewController::restoreDebugButtonPlace() {
+    QSettings place(debugButtonPlaceFile(), QSettings::IniFormat);
+    const QVariant saved = place.value(QStringLiteral("debugButton/position"));
+    if (!saved.canConvert<QPointF>() || !debugView_)
+        return;
+    const QPointF position = saved.toPointF();
+    const QSizeF room = view()->size() - debugView_->size();
+    if (position.x() < 0 || position.y() < 0 ||
+        (room.isValid() && (position.x() > room.width() || position.y() > room.height())))
+        return;
+    debugView_->setPosition(position);
+}
+
+void DebugLumoCoreViewController::saveDebugButtonPlace(const QPointF &position) {
+    QSettings place(debugButtonPlaceFile(), QSettings::IniFormat);
+    place.setValue(QStringLiteral("debugButton/position"), position);
+}
+
+QString DebugLumoCoreViewController::debugButtonPlaceFile() {
+    return ApplicationFolders::preferencesDir() + QStringLiteral("/lumo-debug.ini");
 }
 
 void DebugLumoCoreViewController::setDebugView(DragView *view) {
@@ -56,6 +82,7 @@ void DebugLumoCoreViewController::setDebugView(DragView *view) {
     view->setZ(debugButtonZ);
     view->bringToFront();
     connect(view, &DragView::tapped, this, &DebugLumoCoreViewController::handleDebugTap);
+    connect(view, &DragView::dropped, this, &DebugLumoCoreViewController::saveDebugButtonPlace);
 }
 
 void DebugLumoCoreViewController::handleDebugTap(const QPointF &location) {
@@ -124,4 +151,10 @@ void DebugLumoCoreViewController::scanCode() {
     auto wrapper = ViewController::create<NavigationController>();
     wrapper->setViewControllers({scanner}, false);
     presentViewController(wrapper, true);
+}
+
+void DebugLumoCoreViewController::setRotation(int orientation) {
+    constexpr int landscape = 3;
+    if (DeviceScreen *screen = DeviceScreen::main())
+        screen->setLandscape(orientation == landscape);
 }

@@ -10,7 +10,8 @@
 // The debugging edition's page controller: a page controller with a draggable debug button over
 // every page. The button's menu loads the sample start page, refreshes the current page, or scans
 // a QR code whose http location is loaded into the current page. Without a Debug.png of the
-// application the button shows an image of our own.
+// application the button shows an image of our own. The button starts where it was last dropped
+// for this application (kept in its home), else at the system's place.
 class DebugLumoCoreViewController : public LumoCoreViewController {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
     void reloadURL(const QString &text);
     // Opens the QR scanner over the pages.
     void scanCode();
+    // A page's wish through CDVRotation: 1 portrait, 3 landscape; the simulated screen turns.
+    Q_INVOKABLE void setRotation(int orientation);
 
 protected:
     DebugLumoCoreViewController() = default;
@@ -40,6 +43,9 @@ protected:
 
 private:
     void debugMenuRowChosen(int index);
+    void restoreDebugButtonPlace();
+    void saveDebugButtonPlace(const QPointF &position);
+    static QString debugButtonPlaceFile();
 
     bool isDebug_ = false;
     QPointer<DragView> debugView_;

@@ -86,6 +86,8 @@ void DragView::mouseReleaseEvent(QMouseEvent *event) {
     setKeepMouseGrab(false);
     if (pressIsTap_)
         emit tapped(mapToItem(parentItem(), event->position()));
+    else
+        emit dropped(position());
     pressIsTap_ = false;
     event->accept();
 }

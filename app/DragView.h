@@ -27,6 +27,8 @@ public:
 signals:
     // A tap, at its location in the parent's coordinates.
     void tapped(const QPointF &location);
+    // A drag ended, with the view's top-left corner in the parent's coordinates.
+    void dropped(const QPointF &position);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

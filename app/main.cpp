@@ -2,18 +2,19 @@
 #include "app/ApplicationTemplate.h"
 #include "app/CommandLineOptions.h"
 #include "app/DebugLumoCoreViewController.h"
+#include "app/QuitSignals.h"
 #include "app/WwwWatcher.h"
 #include "core/CommandTrace.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "core/WebEngineEnvironment.h"
 #include "core/WebView.h"
-#include "platform/storage/ApplicationFolders.h"
-#include "platform/storage/ApplicationInfo.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/device/DeviceProfile.h"
-#include "platform/views/DeviceScreen.h"
 #include "platform/device/LocationServices.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/ApplicationInfo.h"
+#include "platform/views/DeviceScreen.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,12 +84,12 @@ int initApplication(const QString &dir) {
         QStringLiteral("Made the application folder %1; run it with: lumo-debug --app %1").arg(dir));
 }
 
-void startLog(const CommandLineOptions &options, const QString &appDir) {
+void startLog(const CommandLineOptions &options, const QString &appDir, const QString &homeDir) {
     if (!options.logFile.isEmpty() && !Log::setFile(options.logFile))
         Log::print(QStringLiteral("Could not open the log file %@."), {options.logFile});
-    Log::print(QStringLiteral("--- %@ started %@, application %@ ---"),
+    Log::print(QStringLiteral("--- %@ started %@, application %@, home %@; %@ ---"),
                {CommandLineOptions::version(), QDateTime::currentDateTime().toString(Qt::ISODate),
-                QDir(appDir).absolutePath()});
+                QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
 }
 
 } // namespace
@@ -116,10 +117,12 @@ int main(int argc, char **argv) {
     WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort, options.verbose});
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
+    // The inspector names the browser by these two (/json/version).
+    QGuiApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
 
-    startLog(options, appDir);
     ApplicationFolders::setAppDir(appDir);
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
+    startLog(options, appDir, homeDir);
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
     // Checked while parsing; only a picture removed since then can fail here.
@@ -129,6 +132,7 @@ int main(int argc, char **argv) {
     if (!options.traceFile.isEmpty() && !CommandTrace::start(options.traceFile))
         return usageError(QStringLiteral("--trace: %1 cannot be written.").arg(options.traceFile));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CommandTrace::stop(); });
+    QuitSignals quitSignals;
     if (options.locationSource)
         LocationServices::setSourceFactory(options.locationSource);
     const DeviceProfile profile = *DeviceProfile::named(options.device);

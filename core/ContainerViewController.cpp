@@ -3,6 +3,7 @@
 #include "core/CommandBridge.h"
 #include "core/ContainerPlugin.h"
 #include "core/Log.h"
+#include "core/PageConsoleMessage.h"
 #include "core/PluginRegistry.h"
 #include "core/WebViewPool.h"
 #include "platform/storage/ApplicationFolders.h"
@@ -68,7 +69,10 @@ void ContainerViewController::createWebView(QQuickItem *root) {
             Log::print(QStringLiteral("Failed to load %@: %@"), {url.toString(), error});
     });
     connect(webView_.get(), &WebView::consoleMessage, this,
-            [](int, const QString &message) { Log::write(message); });
+            [](int level, const QString &message, int lineNumber, const QString &sourceId) {
+                Log::write(PageConsoleMessage::entry(level, message, lineNumber, sourceId,
+                                                     ApplicationFolders::wwwDir()));
+            });
     connect(webView_.get(), &WebView::renderProcessTerminated, this, &ContainerViewController::rendererEnded);
     if (QQuickItem *item = webView_->item()) {
         item->setParentItem(root);

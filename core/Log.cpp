@@ -1,48 +1,165 @@
 #include "core/Log.h"
 
 #include <QFile>
-#include <QMutex>
+#include <QList>
 #include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
 struct LogState {
-    QMutex mutex;
+    // Recursive: a toolkit message raised while an entry is written on the same thread must not hang.
+    QRecursiveMutex mutex;
     std::unique_ptr<QFile> file;
     Log::Tap tap;
+    QList<std::pair<int, Log::Sink>> sinks;
+    int nextSinkId = 1;
     bool standardError = true;
+    bool verbose = true;
+    bool colour =
+        ::isatty(STDERR_FILENO) && qEnvironmentVariableIsEmpty("NO_COLOR") && qgetenv("TERM") != "dumb";
 };
 
+// Never destroyed: the toolkit may still log while the process's statics are torn down.
 LogState &state() {
-    static LogState instance;
-    return instance;
+    static LogState *instance = new LogState;
+    return *instance;
 }
 
 QString textOf(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("(null)");
-    return value.toString();
+    return Log::shortened(value.toString());
+}
+
+QLatin1String levelName(Log::Level level) {
+    switch (level) {
+    case Log::Level::Debug:
+        return QLatin1String("debug");
+    case Log::Level::Info:
+        return QLatin1String("info");
+    case Log::Level::Warning:
+        return QLatin1String("warning");
+    case Log::Level::Error:
+        return QLatin1String("error");
+    }
+    return QLatin1String("info");
+}
+
+QByteArray coloured(const QByteArray &line, Log::Level level) {
+    if (level == Log::Level::Error)
+        return "\033[31m" + line + "\033[0m";
+    if (level == Log::Level::Warning)
+        return "\033[33m" + line + "\033[0m";
+    return line;
+}
+
+Log::Level levelOf(QtMsgType type) {
+    switch (type) {
+    case QtDebugMsg:
+        return Log::Level::Debug;
+    case QtInfoMsg:
+        return Log::Level::Info;
+    case QtWarningMsg:
+        return Log::Level::Warning;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return Log::Level::Error;
+    }
+    return Log::Level::Info;
+}
+
+// Messages that tell the developer nothing about the application: the engine's start-up dump,
+// harmless notes of an offscreen run, font fallbacks and the toolkit's debug chatter.
+bool isToolkitNoise(QtMsgType type, QLatin1String category, const QString &message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        return false;
+    static const QStringList noise{QStringLiteral("No suitable graphics backend found"),
+                                   QStringLiteral("Sandboxing disabled by user.")};
+    return type == QtDebugMsg || category.startsWith(QLatin1String("qt.webenginecontext")) ||
+           category.startsWith(QLatin1String("qt.text.font")) ||
+           category.startsWith(QLatin1String("qt.qpa.fonts")) || noise.contains(message.trimmed()) ||
+           message.contains(QLatin1String("You should not use it as a QML type.")) ||
+           message.trimmed().startsWith(QLatin1String("QFont")) ||
+           message.trimmed().startsWith(QLatin1String("OpenType support missing"));
+}
+
+void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    const QLatin1String category(context.category ? context.category : "default");
+    Log::Entry entry;
+    entry.origin = Log::Origin::Toolkit;
+    entry.level = levelOf(type);
+    entry.text = message;
+    if (category != QLatin1String("default"))
+        entry.location = category;
+    entry.detail = isToolkitNoise(type, category, message);
+    Log::write(entry);
 }
 
 } // namespace
 
 void Log::write(const QString &line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    Entry entry;
+    entry.text = line;
+    write(entry);
+}
+
+void Log::writeDetail(const QString &line) {
+    Entry entry;
+    entry.text = line;
+    entry.detail = true;
+    write(entry);
+}
+
+void Log::write(const Entry &entry) {
+    const QString line = render(entry);
+    const QByteArray bytes = line.toUtf8();
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
-    if (s.standardError) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    if (s.standardError && (s.verbose || !entry.detail)) {
+        const QByteArray shown = (s.colour ? coloured(bytes, entry.level) : bytes) + '\n';
+        std::fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
         std::fflush(stderr);
     }
     if (s.file) {
-        s.file->write(bytes);
+        s.file->write(bytes + '\n');
         s.file->flush();
     }
     if (s.tap)
         s.tap(line);
+    const auto sinks = s.sinks; // a sink may remove itself
+    for (const auto &[id, sink] : sinks)
+        sink(entry, line);
+}
+
+QString Log::render(const Entry &entry) {
+    switch (entry.origin) {
+    case Origin::Container:
+        return entry.text;
+    case Origin::Page: {
+        const bool marked = entry.level == Level::Warning || entry.level == Level::Error;
+        if (!marked)
+            return QStringLiteral("[page] ") + entry.text;
+        const QString where = entry.location.isEmpty() ? QString() : QLatin1Char(' ') + entry.location;
+        return QStringLiteral("[page %1%2] ").arg(levelName(entry.level), where) + entry.text;
+    }
+    case Origin::Toolkit: {
+        const QString where = entry.location.isEmpty() ? QString() : QLatin1Char(' ') + entry.location;
+        return QStringLiteral("[qt %1%2] ").arg(levelName(entry.level), where) + shortened(entry.text);
+    }
+    }
+    return entry.text;
+}
+
+QString Log::shortened(const QString &text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    return text.left(limit) + QStringLiteral("… (%1 characters)").arg(text.size());
 }
 
 QString Log::format(const QString &pattern, const QVariantList &values) {
@@ -95,8 +212,38 @@ void Log::setStandardError(bool enabled) {
     s.standardError = enabled;
 }
 
+void Log::setVerbose(bool verbose) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.verbose = verbose;
+}
+
+void Log::setColour(bool colour) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.colour = colour;
+}
+
+void Log::captureToolkitMessages() {
+    qInstallMessageHandler(toolkitMessage);
+}
+
 void Log::setTap(Tap tap) {
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
     s.tap = std::move(tap);
+}
+
+int Log::addSink(Sink sink) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    const int id = s.nextSinkId++;
+    s.sinks.append({id, std::move(sink)});
+    return id;
+}
+
+void Log::removeSink(int id) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.sinks.removeIf([id](const auto &pair) { return pair.first == id; });
 }

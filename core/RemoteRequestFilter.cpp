@@ -2,10 +2,36 @@
 
 #include "core/ContainerConfiguration.h"
 #include "core/Log.h"
+#include "core/WwwRootPaths.h"
+#include "platform/storage/ApplicationFolders.h"
+
+#include <QFileInfo>
 
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 namespace {
+
+QString resourceName(QWebEngineUrlRequestInfo::ResourceType type) {
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+        return QStringLiteral("The script");
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        return QStringLiteral("The style sheet");
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        return QStringLiteral("The image");
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+        return QStringLiteral("The font");
+    case QWebEngineUrlRequestInfo::ResourceTypeXhr:
+        return QStringLiteral("The fetch");
+    default:
+        return QStringLiteral("A resource");
+    }
+}
+
+bool isPageLoad(QWebEngineUrlRequestInfo::ResourceType type) {
+    return type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+           type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
+}
 
 // What a page's script sends on its own: fetch(), XMLHttpRequest, beacons and pings.
 bool isScriptCall(QWebEngineUrlRequestInfo::ResourceType type) {
@@ -25,10 +51,31 @@ void RemoteRequestFilter::install() {
         new RemoteRequestFilter(AccessList(ContainerConfiguration::shared().allowedHosts()), profile));
 }
 
+bool RemoteRequestFilter::redirectIntoWww(QWebEngineUrlRequestInfo &info) {
+    const auto inWww =
+        WwwRootPaths::resolve(info.requestUrl(), info.firstPartyUrl(), ApplicationFolders::wwwDir());
+    if (!inWww)
+        return false;
+    info.redirect(*inWww);
+    return true;
+}
+
+// A page's missing local file says why it failed, which the engine tells the page no more than "error".
+bool RemoteRequestFilter::reportMissingFile(QWebEngineUrlRequestInfo &info) {
+    const QUrl url = info.requestUrl();
+    if (!url.isLocalFile() || isPageLoad(info.resourceType()) || QFileInfo::exists(url.toLocalFile()))
+        return false;
+    Log::print(QStringLiteral("ERROR: %@ of %@ failed to load: no such file %@"),
+               {resourceName(info.resourceType()), info.firstPartyUrl().toString(), url.toLocalFile()});
+    return true;
+}
+
 RemoteRequestFilter::RemoteRequestFilter(AccessList accessList, QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent), accessList_(std::move(accessList)) {}
 
 void RemoteRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info) {
+    if (redirectIntoWww(info) || reportMissingFile(info))
+        return;
     if (!isScriptCall(info.resourceType()) ||
         accessList_.decide(info.requestUrl()) != AccessList::Decision::Refuse)
         return;

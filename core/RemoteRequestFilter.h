@@ -7,6 +7,8 @@
 // Pages loaded from the application's own files may call servers with fetch() and XMLHttpRequest, as
 // hybrid pages expect; such calls (from any page) reach only the allowed hosts. A call to any other
 // host is blocked and logged. Images, scripts, styles and frames are left to the navigation rules.
+// Absolute paths of a page from www/ are read against www/ (WwwRootPaths); a local file that a
+// page asks for and that does not exist is logged with the page that asked.
 class RemoteRequestFilter : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
@@ -17,5 +19,8 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
+    static bool redirectIntoWww(QWebEngineUrlRequestInfo &info);
+    static bool reportMissingFile(QWebEngineUrlRequestInfo &info);
+
     AccessList accessList_;
 };

@@ -1,10 +1,11 @@
 #include "core/WebEngineEnvironment.h"
 
+#include "core/Log.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <sys/stat.h>
@@ -25,26 +26,6 @@ void ensureRuntimeDirectory() {
     qputenv("XDG_RUNTIME_DIR", dir);
 }
 
-// Messages every start prints that tell the developer nothing about the application.
-bool isStartupNoise(const QMessageLogContext &context, const QString &message) {
-    static const QStringList noise{QStringLiteral("No suitable graphics backend found"),
-                                   QStringLiteral("Sandboxing disabled by user.")};
-    const QLatin1String category(context.category ? context.category : "");
-    return category.startsWith(QLatin1String("qt.webenginecontext")) || noise.contains(message.trimmed()) ||
-           message.contains(QLatin1String("You should not use it as a QML type."));
-}
-
-QtMessageHandler &toolkitHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-void quietToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type != QtFatalMsg && type != QtCriticalMsg && isStartupNoise(context, message))
-        return;
-    toolkitHandler()(type, context, message);
-}
-
 } // namespace
 
 void WebEngineEnvironment::prepare(const Options &options) {
@@ -63,10 +44,16 @@ void WebEngineEnvironment::prepare(const Options &options) {
     // that run in the container's process here anyway, would cost a process of its own (about 9 MB).
     if (!flags.contains("--no-unsandboxed-zygote"))
         flags += " --no-unsandboxed-zygote";
+    // Pages see a touch screen, as on the simulated device: touch events and (pointer: coarse).
+    if (!flags.contains("--touch-events"))
+        flags += " --touch-events=enabled";
+    if (!flags.contains("--blink-settings"))
+        flags += " --blink-settings=primaryPointerType=2,availablePointerTypes=2,primaryHoverType=1,"
+                 "availableHoverTypes=1";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     ensureRuntimeDirectory();
-    if (!options.verbose)
-        toolkitHandler() = qInstallMessageHandler(quietToolkitMessage);
+    Log::setVerbose(options.verbose);
+    Log::captureToolkitMessages();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngineQuick::initialize();
 }

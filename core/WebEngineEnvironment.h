@@ -6,7 +6,7 @@ public:
     struct Options {
         bool headless = false;
         int remoteDebuggingPort = 0;
-        // Off: the toolkit's start-up dump and harmless warnings stay out of the terminal.
+        // Off: the toolkit's noise (start-up dump, font warnings, view dumps) stays out of the terminal.
         bool verbose = true;
     };
     static void prepare(const Options &options);

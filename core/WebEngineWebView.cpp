@@ -2,7 +2,13 @@
 
 #include "core/BridgeEndpoint.h"
 #include "core/RemoteRequestFilter.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/http/HttpApplicationIdentity.h"
+#include "platform/http/HttpStandardHeaders.h"
+#include "platform/views/DeviceScreen.h"
 #include "platform/views/QuickEngine.h"
+
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 #include <QFile>
 #include <QJSEngine>
@@ -35,7 +41,40 @@ private:
     WebView::ScriptCallback callback_;
 };
 
+// Pages send the user agent the native HTTP client sends.
+void useDeviceUserAgent() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (const auto agent =
+            HttpStandardHeaders::userAgent(HttpApplicationIdentity::current(), DeviceProfile::current()))
+        QQuickWebEngineProfile::defaultProfile()->setHttpUserAgent(*agent);
+}
+
+struct ScreenState {
+    QSizeF size;
+    int angle = 0;
+};
+
+ScreenState screenState() {
+    if (const DeviceScreen *screen = DeviceScreen::main())
+        return {screen->screenSize(), screen->isLandscape() ? 90 : 0};
+    return {DeviceProfile::current().screenSize, 0};
+}
+
 } // namespace
+
+QString WebEngineWebView::deviceScript() {
+    static const QString script = readResource(QStringLiteral(":/lumo/core/js/device.js"));
+    const ScreenState state = screenState();
+    const QString device = QStringLiteral("{width: %1, height: %2, ratio: %3, touchPoints: 5, angle: %4}")
+                               .arg(state.size.width())
+                               .arg(state.size.height())
+                               .arg(DeviceProfile::current().scale)
+                               .arg(state.angle);
+    return QString(script).replace(QStringLiteral("DEVICE;"), device + QLatin1Char(';'));
+}
 
 const QString &WebEngineWebView::bridgeScript() {
     static const QString script = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
@@ -47,10 +86,14 @@ const QString &WebEngineWebView::bridgeScript() {
 WebEngineWebView::WebEngineWebView()
     : endpoint_(new BridgeEndpoint([this](const QString &batch) { return handleBatch(batch); }, this)) {
     RemoteRequestFilter::install();
+    useDeviceUserAgent();
     item_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/core/qml/PageWebView.qml")), nullptr,
                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)},
                                  {QStringLiteral("endpoint"), QVariant::fromValue<QObject *>(endpoint_)},
-                                 {QStringLiteral("bridgeScript"), bridgeScript()}});
+                                 {QStringLiteral("bridgeScript"), bridgeScript()},
+                                 {QStringLiteral("deviceScript"), deviceScript()}});
+    if (DeviceScreen *screen = DeviceScreen::main())
+        connect(screen, &DeviceScreen::orientationChanged, this, &WebEngineWebView::screenTurned);
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
     connect(&loadTimeout_, &QTimer::timeout, this, &WebEngineWebView::loadTimedOut);
@@ -81,6 +124,13 @@ void WebEngineWebView::reload() {
 
 QUrl WebEngineWebView::url() const {
     return item_ ? item_->property("url").toUrl() : QUrl();
+}
+
+bool WebEngineWebView::goBackInHistory() {
+    if (!item_ || !item_->property("canGoBack").toBool())
+        return false;
+    QMetaObject::invokeMethod(item_, "goBack");
+    return true;
 }
 
 void WebEngineWebView::evaluateScript(const QString &script, ScriptCallback callback) {
@@ -126,6 +176,18 @@ void WebEngineWebView::reportConsoleMessage(int level, const QString &message, i
 void WebEngineWebView::reportRenderProcessTerminated(int status, int exitCode) {
     loadTimeout_.stop();
     emit renderProcessTerminated(status, exitCode);
+}
+
+// Pages loaded from now on see the new screen; the current one hears orientationchange.
+void WebEngineWebView::screenTurned() {
+    if (!item_)
+        return;
+    item_->setProperty("deviceScript", deviceScript());
+    const ScreenState state = screenState();
+    evaluateScript(QStringLiteral("window.__lumoDevice && window.__lumoDevice.turn(%1, %2, %3);")
+                       .arg(state.size.width())
+                       .arg(state.size.height())
+                       .arg(state.angle));
 }
 
 void WebEngineWebView::startTimeout() {

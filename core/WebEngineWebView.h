@@ -21,6 +21,7 @@ public:
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void reload() override;
     QUrl url() const override;
+    bool goBackInHistory() override;
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override;
 
@@ -33,8 +34,11 @@ public:
 
     // The page-side bridge: the web channel client followed by our queue and result delivery.
     static const QString &bridgeScript();
+    // What pages see of the simulated device (screen, pixel ratio, touch, orientation).
+    static QString deviceScript();
 
 private:
+    void screenTurned();
     void startTimeout();
     void loadTimedOut();
 

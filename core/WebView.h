@@ -28,6 +28,9 @@ public:
     virtual void loadHtml(const QString &html, const QUrl &baseUrl) = 0;
     virtual void reload() = 0;
     virtual QUrl url() const = 0;
+    // Goes back in the page's own history (links followed inside the page); false when there
+    // is nothing to go back to.
+    virtual bool goBackInHistory() { return false; }
     virtual void evaluateScript(const QString &script, ScriptCallback callback = {}) = 0;
     // Hands results that came after their batch to the page: a JSON array of
     // [callbackId, status, message, keepCallback].

@@ -16,6 +16,131 @@
     var STATUS_TEXTS = ['No result', 'OK', 'Class not found', 'Illegal access', 'Instantiation error',
                         'Malformed url', 'IO error', 'Invalid action', 'JSON error', 'Error'];
 
+    // Console calls: objects print as JSON, and the caller's place goes before the text between
+    // two U+2063 marks, since the engine would name this script as the place. The container takes
+    // the place off and logs the text unchanged.
+    var PLACE_MARK = '\u2063';
+
+    function jsonOf(value) {
+        var seen = [];
+        return JSON.stringify(value, function (key, item) {
+            if (typeof item === 'bigint')
+                return item.toString();
+            if (typeof item === 'object' && item !== null) {
+                if (seen.indexOf(item) >= 0)
+                    return '[Circular]';
+                seen.push(item);
+            }
+            return item;
+        });
+    }
+
+    function textOf(value) {
+        if (typeof value === 'string')
+            return value;
+        if (value instanceof Error)
+            return value.stack || String(value);
+        if (typeof Node !== 'undefined' && value instanceof Node)
+            return value.outerHTML || value.nodeName;
+        if (value === null || typeof value !== 'object')
+            return String(value);
+        try {
+            var json = jsonOf(value);
+            return json === undefined ? String(value) : json;
+        } catch (e) {
+            return String(value);
+        }
+    }
+
+    // The console's own substitutions (%s %d %i %f %o %O %c) in a leading text.
+    function consoleText(args) {
+        var parts = [];
+        var rest = 0;
+        if (typeof args[0] === 'string' && args[0].indexOf('%') >= 0) {
+            rest = 1;
+            parts.push(args[0].replace(/%([sdifoOc%])/g, function (all, kind) {
+                if (kind === '%')
+                    return '%';
+                if (rest >= args.length)
+                    return all;
+                var value = args[rest++];
+                if (kind === 'c')
+                    return '';
+                if (kind === 'd' || kind === 'i')
+                    return String(parseInt(value, 10));
+                if (kind === 'f')
+                    return String(parseFloat(value));
+                return textOf(value);
+            }));
+        }
+        for (var i = rest; i < args.length; ++i)
+            parts.push(textOf(args[i]));
+        return parts.join(' ');
+    }
+
+    function callerPlace() {
+        // Frames: this function, the hook, the page's call.
+        var frame = (String(new Error().stack || '').split('\n')[3] || '').trim();
+        var found = /\(?([^\s()]+):(\d+):\d+\)?$/.exec(frame);
+        return found ? found[1] + ':' + found[2] : '';
+    }
+
+    var originalError = console.error;
+
+    // The bridge's own findings about the page, placed at the page.
+    function reportError(text) {
+        originalError.call(console, PLACE_MARK + location.href + PLACE_MARK + text);
+    }
+
+    function hookConsole() {
+        ['log', 'info', 'debug', 'warn', 'error'].forEach(function (method) {
+            var original = console[method];
+            if (typeof original !== 'function')
+                return;
+            console[method] = function () {
+                var text = consoleText(Array.prototype.slice.call(arguments));
+                original.call(console, PLACE_MARK + callerPlace() + PLACE_MARK + text);
+            };
+        });
+    }
+
+    // Resources that fail to load: the container logs missing local files with their reason; other
+    // failures are told here. A page left blank by failed scripts says so once it has loaded.
+    var failedScripts = [];
+
+    function watchResources() {
+        window.addEventListener('error', function (event) {
+            var element = event.target;
+            if (!element || element === window || !element.tagName)
+                return;
+            var location = element.src || element.href || '';
+            var kind = element.tagName.toLowerCase();
+            if (kind === 'script')
+                failedScripts.push(location);
+            if (location.indexOf('file:') !== 0)
+                reportError('Failed to load the ' + kind + ' ' + location +
+                              ' (refused or unreachable; see the lines above)');
+        }, true);
+        if (typeof window.fetch === 'function') {
+            var originalFetch = window.fetch;
+            window.fetch = function (resource) {
+                var location = resource && resource.url ? resource.url : String(resource);
+                return originalFetch.apply(this, arguments).catch(function (error) {
+                    reportError('fetch ' + location + ' failed: ' + (error && error.message ? error.message : error));
+                    throw error;
+                });
+            };
+        }
+        window.addEventListener('load', function () {
+            var body = document.body;
+            var blank = body && body.innerText.trim() === '' &&
+                        !body.querySelector('img, canvas, svg, video, iframe, input, button');
+            if (blank && failedScripts.length > 0)
+                reportError('The page stays blank: ' + failedScripts.length + ' of its scripts failed to load (' +
+                              failedScripts.join(', ') + ').');
+        });
+    }
+
     function deliver(results) {
         for (var i = 0; i < results.length; ++i) {
             var id = results[i][0], status = results[i][1], message = results[i][2], keep = results[i][3];
@@ -119,5 +244,7 @@
     }
 
     window.lumo = { exec: exec, call: call, send: send };
+    hookConsole();
+    watchResources();
     connect();
 })();

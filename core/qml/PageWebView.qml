@@ -9,6 +9,8 @@ WebEngineView {
     required property QtObject host
     required property QtObject endpoint
     required property string bridgeScript
+    // Replaced when the simulated screen turns; pages loaded later see the new screen.
+    required property string deviceScript
 
     webChannel: channel
     // Pages from the application's files call their servers; the request filter keeps them to the allowed hosts.
@@ -17,7 +19,18 @@ WebEngineView {
 
     Component.onCompleted: {
         channel.registerObject("lumoEndpoint", endpoint)
+        installScripts()
+    }
+    onDeviceScriptChanged: installScripts()
+
+    function installScripts() {
         userScripts.collection = [{
+            name: "lumo-device",
+            sourceCode: deviceScript,
+            injectionPoint: WebEngineScript.DocumentCreation,
+            worldId: WebEngineScript.MainWorld,
+            runsOnSubFrames: true
+        }, {
             name: "lumo-bridge",
             sourceCode: bridgeScript,
             injectionPoint: WebEngineScript.DocumentCreation,

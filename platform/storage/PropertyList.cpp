@@ -1,10 +1,10 @@
 #include "platform/storage/PropertyList.h"
 
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/PropertyListXmlWriter.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <plist/plist.h>
@@ -158,9 +158,8 @@ bool PropertyList::writeFile(const QString &path, const QVariant &value, QString
 }
 
 bool PropertyList::replaceFile(const QString &path, const QByteArray &content, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> reason = AtomicFile::replace(path, content)) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, *reason));
         return false;
     }
     return true;

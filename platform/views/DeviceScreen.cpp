@@ -33,9 +33,9 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
                             {{QStringLiteral("clock"), QVariant::fromValue(statusBarClock_)}});
     if (statusBar_)
         statusBar_->setZ(2000);
-    messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
-                                      screen_,
-                                      {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
+    messageBar_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
+                            screen_, {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
     if (messageBar_)
         messageBar_->setZ(2001);
     content_ = new QQuickItem(screen_);
@@ -102,6 +102,15 @@ void DeviceScreen::setZoom(int percent) {
     layout();
 }
 
+void DeviceScreen::setLandscape(bool landscape) {
+    if (landscape == landscape_)
+        return;
+    landscape_ = landscape;
+    screenSize_.transpose();
+    setZoom(zoom_);
+    emit orientationChanged(landscape_);
+}
+
 void DeviceScreen::zoomIn() {
     const auto next = std::upper_bound(zoomSteps.cbegin(), zoomSteps.cend(), zoom_);
     setZoom(next == zoomSteps.cend() ? zoomSteps.constLast() : *next);
@@ -128,6 +137,12 @@ bool DeviceScreen::eventFilter(QObject *watched, QEvent *event) {
         return true;
     case Qt::Key_0:
         setZoom(100);
+        return true;
+    case Qt::Key_Left:
+        setLandscape(true);
+        return true;
+    case Qt::Key_Right:
+        setLandscape(false);
         return true;
     default:
         return false;

@@ -16,7 +16,8 @@ class QQuickWindow;
 
 // The simulated device screen: a window showing the profile's screen (its size in points) at a
 // zoom, a status bar along its top and the root view controller below it. Ctrl+plus, Ctrl+minus
-// and Ctrl+0 step the zoom; a screen too high for the display starts zoomed out to fit.
+// and Ctrl+0 step the zoom; a screen too high for the display starts zoomed out to fit. Ctrl+Left
+// turns the screen to landscape and Ctrl+Right back to portrait.
 class DeviceScreen : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,12 @@ public:
 
     QQuickWindow *window() const { return window_.get(); }
 
+    bool isLandscape() const { return landscape_; }
+    // Turns the screen: width and height trade places, and everything on it is laid out again.
+    void setLandscape(bool landscape);
+    // The screen's size in points as it stands now.
+    QSizeF screenSize() const { return screenSize_; }
+
     ViewController *rootViewController() const { return root_.get(); }
     void setRootViewController(ViewControllerPtr controller);
 
@@ -56,6 +63,9 @@ public:
     // The screen of the running application, if one has been made.
     static DeviceScreen *main();
 
+signals:
+    void orientationChanged(bool landscape);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -66,6 +76,7 @@ private:
     std::unique_ptr<QQuickWindow> window_;
     QSizeF screenSize_;
     int zoom_ = 100;
+    bool landscape_ = false;
     QQuickItem *screen_ = nullptr;
     QQuickItem *statusBar_ = nullptr;
     // A child, so that it outlives the window whose bar shows it.

@@ -64,6 +64,14 @@ DocumentPreview DocumentPreview::load(const std::optional<QString> &path, int pa
     return preview;
 }
 
+DocumentPreview DocumentPreview::ofText(const QString &path, const QString &text) {
+    DocumentPreview preview;
+    preview.kind_ = Kind::Text;
+    preview.path_ = path;
+    preview.text_ = text;
+    return preview;
+}
+
 QString DocumentPreview::fileName() const {
     return QFileInfo(path_).fileName();
 }

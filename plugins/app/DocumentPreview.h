@@ -14,6 +14,8 @@ public:
     enum class Kind { Empty, Text, Image, Pdf, Html, Unsupported };
 
     static DocumentPreview load(const std::optional<QString> &path, int pageWidth);
+    // Text read from the file some other way than its own encoding; the title stays the file's.
+    static DocumentPreview ofText(const QString &path, const QString &text);
 
     Kind kind() const { return kind_; }
     QString path() const { return path_; }

@@ -1,8 +1,8 @@
 #include "plugins/app/PreviewController.h"
 
 #include "platform/device/DeviceProfile.h"
-#include "plugins/app/PreviewImageProvider.h"
 #include "platform/views/QuickEngine.h"
+#include "plugins/app/PreviewImageProvider.h"
 
 #include <QQuickItem>
 #include <QUrl>
@@ -34,6 +34,11 @@ void PreviewController::reloadData() {
     std::optional<QString> item;
     if (dataSource_ && dataSource_->numberOfPreviewItems(this) > 0)
         item = dataSource_->previewItemAt(this, 0);
+    if (!item && dataSource_)
+        if (const std::optional<DocumentPreview> instead = dataSource_->previewWithoutItem(this)) {
+            show(*instead);
+            return;
+        }
     const DeviceProfile &device = DeviceProfile::current();
     show(DocumentPreview::load(item, int(device.screenSize.width() * device.scale)));
 }

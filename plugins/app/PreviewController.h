@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugins/app/DocumentPreview.h"
 #include "platform/views/ViewController.h"
+#include "plugins/app/DocumentPreview.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -21,6 +21,10 @@ public:
         virtual int numberOfPreviewItems(PreviewController *controller) = 0;
         // The file to show, or nothing for an empty preview.
         virtual std::optional<QString> previewItemAt(PreviewController *controller, int index) = 0;
+        // What to show when there is no item, if anything: text read as well as it could be.
+        virtual std::optional<DocumentPreview> previewWithoutItem(PreviewController *) {
+            return std::nullopt;
+        }
     };
 
     static std::shared_ptr<PreviewController> create() { return ViewController::create<PreviewController>(); }

@@ -1,16 +1,16 @@
 #include "plugins/app/QLViewController.h"
 
 #include "core/Log.h"
-#include "platform/views/ActionSheet.h"
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/views/ActionSheet.h"
 #include "platform/views/QuickEngine.h"
 #include "plugins/app/TextEncodings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
-#include <QSaveFile>
 
 namespace {
 
@@ -33,7 +33,7 @@ QString describe(const QQuickItem *item) {
         .arg(item->height());
 }
 
-// One log line per item below the bar, labelled by its depth.
+// One log line per item below the bar, labelled by its depth; a dump only a verbose terminal shows.
 void logTree(const QQuickItem *item, int depth = 0) {
     static const QStringList labels{QStringLiteral("subview %@"), QStringLiteral("v.subview %@"),
                                     QStringLiteral("v2.subview %@"), QStringLiteral("v3.subview %@"),
@@ -41,7 +41,7 @@ void logTree(const QQuickItem *item, int depth = 0) {
     if (depth >= labels.size())
         return;
     for (const QQuickItem *child : item->childItems()) {
-        Log::print(labels[depth], {describe(child)});
+        Log::writeDetail(Log::format(labels[depth], {describe(child)}));
         logTree(child, depth + 1);
     }
 }
@@ -93,6 +93,7 @@ int QLViewController::numberOfPreviewItems(PreviewController *) {
 }
 
 std::optional<QString> QLViewController::previewItemAt(PreviewController *, int) {
+    undecodable_.reset();
     const QString source = qlFileUrl_.toLocalFile();
     if (QFileInfo(source).suffix().toLower() != textExtension)
         return source;
@@ -108,18 +109,32 @@ std::optional<QString> QLViewController::previewItemAt(PreviewController *, int)
 
 std::optional<QString> QLViewController::convertedCopy(const QString &source) {
     const std::optional<QByteArray> bytes = readAll(source);
-    const std::optional<QString> text = bytes ? TextEncodings::decode(*bytes, stringEncoding_) : std::nullopt;
-    if (!text)
+    if (!bytes)
+        return source; // the viewer says that it cannot show the file
+    const std::optional<QString> text = TextEncodings::decode(*bytes, stringEncoding_);
+    if (!text) {
+        // The copy and the file stay as they are; the reader sees where the bytes do not fit.
+        const QString title =
+            TextEncodings::byNumber(stringEncoding_).value_or(TextEncodings::Encoding{}).title;
+        Log::print(
+            QStringLiteral("QLViewController: %@ is not %@ text; undecodable bytes are shown as \uFFFD "
+                           "and no converted copy is written."),
+            {source, title});
+        undecodable_ =
+            DocumentPreview::ofText(source, TextEncodings::decodeReplacing(*bytes, stringEncoding_));
         return std::nullopt;
+    }
     const QString copy = copyPath();
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(utf16LittleEndianWithMark(*text)) < 0 ||
-        !file.commit()) {
+    if (const std::optional<QString> reason = AtomicFile::replace(copy, utf16LittleEndianWithMark(*text))) {
         Log::print(QStringLiteral("QLViewController: the converted copy %@ was not written: %@"),
-                   {copy, file.errorString()});
+                   {copy, *reason});
         return std::nullopt;
     }
     return copy;
+}
+
+std::optional<DocumentPreview> QLViewController::previewWithoutItem(PreviewController *) {
+    return undecodable_;
 }
 
 void QLViewController::logOriginal(const QString &source) {
@@ -135,8 +150,9 @@ void QLViewController::addEncodingButton() {
     if (!bar || encodingButton_)
         return;
     logTree(bar);
-    encodingButton_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/SystemButton.qml")),
-                                          bar, {{QStringLiteral("title"), QStringLiteral("编码")}});
+    encodingButton_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/SystemButton.qml")), bar,
+                            {{QStringLiteral("title"), QStringLiteral("编码")}});
     if (!encodingButton_)
         return;
     encodingButton_->setParent(bar);

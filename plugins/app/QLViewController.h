@@ -36,6 +36,7 @@ public:
 
     int numberOfPreviewItems(PreviewController *controller) override;
     std::optional<QString> previewItemAt(PreviewController *controller, int index) override;
+    std::optional<DocumentPreview> previewWithoutItem(PreviewController *controller) override;
     void choiceCFStringEncoding(QLViewController *controller, quint64 stringEncoding) override;
 
 public slots:
@@ -58,6 +59,8 @@ private:
     bool isTextFile_ = false;
     QLViewControllerDelegate *delegate_ = nullptr;
     quint64 stringEncoding_ = 0;
+    // The file's text with undecodable bytes replaced, when the chosen encoding did not fit it.
+    std::optional<DocumentPreview> undecodable_;
     QPointer<QQuickItem> encodingButton_;
     QPointer<ActionSheet> choiceSheet_;
 };

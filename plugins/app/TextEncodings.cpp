@@ -89,6 +89,19 @@ std::optional<QString> TextEncodings::decode(const QByteArray &bytes, quint64 nu
     return decodeWith(bytes, encoding->codec);
 }
 
+QString TextEncodings::decodeReplacing(const QByteArray &bytes, quint64 number) {
+    const std::optional<Encoding> encoding = byNumber(number);
+    if (number == ascii || !encoding) {
+        QString text;
+        text.reserve(bytes.size());
+        for (const char byte : bytes)
+            text += uchar(byte) > 0x7F ? QChar(QChar::ReplacementCharacter) : QChar(QLatin1Char(byte));
+        return text;
+    }
+    QStringDecoder decoder(encoding->codec.constData());
+    return decoder.isValid() ? decoder.decode(bytes) : QString();
+}
+
 TextEncodings::Detection TextEncodings::detect(const QByteArray &bytes) {
     Detection detection;
     const QByteArray codec = detectedCodec(bytes);

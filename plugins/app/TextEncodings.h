@@ -30,6 +30,8 @@ public:
     // The whole text, or nothing when the bytes are not valid in the encoding (ASCII refuses bytes
     // above 0x7F).
     static std::optional<QString> decode(const QByteArray &bytes, quint64 number);
+    // The text with each undecodable sequence as U+FFFD, for showing what could be read.
+    static QString decodeReplacing(const QByteArray &bytes, quint64 number);
 
     struct Detection {
         quint64 number = 0; // 0 when the encoding is none of ours

@@ -3,8 +3,8 @@
 #include "core/LumoPlugin.h"
 
 // Forwards a page's wish for portrait (1) or landscape (3) to its page controller, when that
-// controller offers the optional invokable operation `setRotation(int)`; the page controllers of
-// this system do not, so the wish changes nothing there. Never answers.
+// controller offers the optional invokable operation `setRotation(int)`; the debugging edition's
+// controller turns the simulated screen. Never answers.
 class CDVRotation : public LumoPlugin {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "core/JsonText.h"
 #include "core/Log.h"
+#include "platform/storage/AtomicFile.h"
 #include "plugins/storage/FileQueue.h"
 #include "plugins/storage/UrlContent.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -81,14 +81,6 @@ std::optional<QByteArray> encodeJpeg(const QByteArray &source, double quality) {
     if (!writer.write(image))
         return std::nullopt;
     return jpeg;
-}
-
-// Replaces or creates the file in one step; the reason when that fails.
-std::optional<QString> writeAtomically(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return std::nullopt;
-    return file.errorString();
 }
 
 // The file's text, or a null text for a folder or bytes that are not UTF-8.
@@ -176,7 +168,7 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
             return;
         }
         if (isSaved) {
-            if (const std::optional<QString> error = writeAtomically(savePath.toString(), *jpeg)) {
+            if (const std::optional<QString> error = AtomicFile::replace(savePath.toString(), *jpeg)) {
                 fail(command, QStringLiteral("The image was not saved: %1").arg(*error));
                 return;
             }
@@ -221,7 +213,7 @@ void FilePlugin::writeAsString(const PluginCommand &command) {
             Log::print(QStringLiteral("文件存在:%@"), {path});
         else
             Log::print(QStringLiteral("文件不存在,自动创建:%@"), {path});
-        if (const std::optional<QString> error = writeAtomically(path, text.toUtf8())) {
+        if (const std::optional<QString> error = AtomicFile::replace(path, text.toUtf8())) {
             fail(command, QStringLiteral("The file was not written: %1").arg(*error));
             return;
         }

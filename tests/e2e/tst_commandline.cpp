@@ -4,10 +4,18 @@
 #include "app/CommandLineOptions.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -68,6 +76,8 @@ private slots:
             << QStringList{"--app", app, "--screenshot", path("a-folder")} << "--screenshot";
         QTest::newRow("trace in a missing folder")
             << QStringList{"--app", app, "--trace", path("missing/trace.json")} << "--trace";
+        QTest::newRow("init with run options")
+            << QStringList{"--init", path("made"), "--device", "tablet"} << "--device tablet";
         QTest::newRow("port in use") << QStringList{"--app", app, "--remote-debugging",
                                                     QString::number(busyPort_.serverPort())}
                                      << "already in use";
@@ -88,10 +98,26 @@ private slots:
     void helpAndVersion() {
         const Run help = lumoDebug({QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
+        QCOMPARE(lumoDebug({QStringLiteral("-h")}).out, help.out);
         QVERIFY(help.out.startsWith(QStringLiteral("Usage: lumo-debug [--app DIR]")));
+        const QString synopsis = help.out.section(QStringLiteral("\n\n"), 0, 0);
+        QVERIFY2(synopsis.contains(QStringLiteral("[--debug-menu]")), qPrintable(synopsis));
         for (const char *option : {"--watch", "--trace FILE", "--verbose", "--init DIR", "--version",
-                                   "--location LAT,LON|FILE|off", "--camera FILE|DIR"})
+                                   "--location LAT,LON|FILE|off", "--camera FILE|DIR", "-h, --help"})
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
+        // One row per option, in the synopsis's order, every description in one column.
+        const QStringList rows =
+            help.out.section(QStringLiteral("Options:\n"), 1).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(rows.size() > 10);
+        const qsizetype column = rows.constFirst().indexOf(QStringLiteral("The application folder"));
+        for (const QString &row : rows)
+            QVERIFY2(row.size() > column && row.mid(column - 2, 2) == QStringLiteral("  ") &&
+                         !row.at(column).isSpace(),
+                     qPrintable(row));
+        QVERIFY(help.out.indexOf(QStringLiteral("--remote-debugging PORT  ")) <
+                help.out.indexOf(QStringLiteral("--location LAT,LON|FILE|off  ")));
+        QVERIFY(help.out.indexOf(QStringLiteral("--location LAT,LON|FILE|off  ")) <
+                help.out.indexOf(QStringLiteral("--camera FILE|DIR  ")));
         const Run version = lumoDebug({QStringLiteral("--version")});
         QCOMPARE(version.status, 0);
         QCOMPARE(version.out.trimmed(), CommandLineOptions::version());
@@ -131,6 +157,163 @@ private slots:
         QVERIFY(!QImage(screenshot).isNull());
         // The toolkit's start-up dump stays out of the terminal without --verbose.
         QVERIFY2(!first.err.contains(QStringLiteral("qt.webenginecontext")), qPrintable(first.err));
+    }
+
+    // A page's console in the log: marked as the page's, warnings and errors with their place,
+    // objects as JSON, a multi-line message one entry; the start line names home and options.
+    void pageConsoleInTheLog() {
+        const QString log = path(QStringLiteral("console.log"));
+        const QString home = path(QStringLiteral("console-home"));
+        const Run run =
+            lumoDebug({"--app", TestApplication::fixtureAppDir(), "--home", home, "--start-page",
+                       "console.html", "--headless", "--quit-after", "4", "--log", log, "--watch"});
+        QCOMPARE(run.status, 0);
+        const QString text = readText(log);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const char *line :
+             {"[page] plain line", R"([page] {"answer":42,"list":[1,"two"]})",
+              "[page warning js/console.js:3] careful now",
+              R"([page error js/console.js:4] broken {"code":7})", "[page] cart has 3 items",
+              "[page error js/console.js:7] Uncaught ReferenceError: undefinedFunction is not defined"})
+            QVERIFY2(lines.contains(QString::fromUtf8(line)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\n[page] first line\nsecond line\n")), qPrintable(text));
+        QVERIFY2(lines.first().contains(QStringLiteral("home %1;").arg(QDir(home).absolutePath())),
+                 qPrintable(lines.first()));
+        for (const char *option : {"--watch", "location: the system's source", "camera: the system camera"})
+            QVERIFY2(lines.first().contains(QLatin1String(option)), qPrintable(lines.first()));
+        // Standard error is a pipe here: no colour codes.
+        QVERIFY(run.err.contains(QStringLiteral("[page warning js/console.js:3] careful now")));
+        QVERIFY(!run.err.contains(QLatin1Char('\033')));
+    }
+
+    // SIGTERM and SIGINT quit as closing the window does: the trace ends as JSON and holds the
+    // call still waiting for its answer.
+    void signalsCloseTheTrace_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalsCloseTheTrace() {
+        QFETCH(int, signal);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString trace = path(tag + QStringLiteral(".json"));
+        const QString log = path(tag + QStringLiteral(".log"));
+        QProcess process;
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
+                      {"--app", TestApplication::fixtureAppDir(), "--home", path(tag + "-home"),
+                       "--start-page", "waiting.html", "--headless", "--trace", trace, "--log", log});
+        QTRY_VERIFY_WITH_TIMEOUT(readText(log).contains(QStringLiteral("[page] waiting for a date")), 30000);
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(15000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QFile file(trace);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonArray events = QJsonDocument::fromJson(file.readAll(), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QStringList seen;
+        for (const QJsonValue &event : events)
+            seen << event[QStringLiteral("name")].toString() + QLatin1Char(' ') +
+                        event[QStringLiteral("args")][QStringLiteral("status")].toString();
+        QVERIFY2(seen.contains(QStringLiteral("Page.getCurrentUri OK")), qPrintable(seen.join(", ")));
+        QVERIFY2(seen.contains(QStringLiteral("Picker.date unanswered")), qPrintable(seen.join(", ")));
+    }
+
+    // Bundler output with absolute /assets/ paths runs unchanged; a page whose scripts are missing
+    // says why it stays blank.
+    void bundledPages() {
+        const QString app = QStringLiteral(LUMO_FIXTURES_DIR "/bundled");
+        const QString log = path(QStringLiteral("bundled.log"));
+        QCOMPARE(lumoDebug({"--app", app, "--home", path("bundled-home"), "--headless", "--quit-after", "4",
+                            "--log", log})
+                     .status,
+                 0);
+        const QString text = readText(log);
+        QVERIFY2(
+            text.contains(QStringLiteral("[page] bundled app: hello from the bundled module; colour rgb(12, "
+                                         "34, 56); at file://")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("/www/index.html")), qPrintable(text));
+
+        const QString brokenLog = path(QStringLiteral("broken.log"));
+        QCOMPARE(lumoDebug({"--app", app, "--home", path("bundled-home"), "--start-page", "broken.html",
+                            "--headless", "--quit-after", "4", "--log", brokenLog})
+                     .status,
+                 0);
+        const QString broken = readText(brokenLog);
+        QVERIFY2(broken.contains(QStringLiteral("ERROR: The script of file://")) &&
+                     broken.contains(QStringLiteral("failed to load: no such file /assets/missing-0000.js")),
+                 qPrintable(broken));
+        QVERIFY2(broken.contains(QStringLiteral("The page stays blank: 1 of its scripts failed to load")),
+                 qPrintable(broken));
+    }
+
+    // The page sees the simulated phone, in the real engine, and hears the screen turn both ways.
+    void pagesSeeTheDevice() {
+        const QString log = path(QStringLiteral("device.log"));
+        QCOMPARE(lumoDebug({"--app", LUMO_FIXTURES_DIR "/device", "--home", path("device-home"),
+                            "--start-page", "turn.html", "--headless", "--quit-after", "5", "--log", log})
+                     .status,
+                 0);
+        const QStringList lines = readText(log).split(QLatin1Char('\n'));
+        const auto seen = [&lines](const QString &tag) {
+            const QStringList found = lines.filter(QStringLiteral("[page] ") + tag + QLatin1Char(' '));
+            return found.isEmpty()
+                       ? QJsonObject()
+                       : QJsonDocument::fromJson(found.constFirst().section(QLatin1Char(' '), 2).toUtf8())
+                             .object();
+        };
+        const QJsonObject start = seen(QStringLiteral("start"));
+        QVERIFY2(!start.isEmpty(), qPrintable(lines.join('\n')));
+        QCOMPARE(start["screen"].toString(), QStringLiteral("375x667"));
+        QCOMPARE(start["viewport"].toInt(), 375);
+        QCOMPARE(start["ratio"].toDouble(), 2.0);
+        QVERIFY(start["touch"].toBool());
+        QVERIFY(start["coarse"].toBool());
+        QVERIFY(start["hoverNone"].toBool());
+        QCOMPARE(start["touchPoints"].toInt(), 5);
+        QCOMPARE(start["angle"].toInt(), 0);
+        QVERIFY2(start["agent"].toString().contains(QStringLiteral("(iPhone; iOS 16.0; Scale/2.00)")),
+                 qPrintable(start["agent"].toString()));
+        const QJsonObject landscape = seen(QStringLiteral("landscape"));
+        QCOMPARE(landscape["screen"].toString(), QStringLiteral("667x375"));
+        QCOMPARE(landscape["viewport"].toInt(), 667);
+        QCOMPARE(landscape["angle"].toInt(), 90);
+        QCOMPARE(landscape["type"].toString(), QStringLiteral("landscape-primary"));
+        QVERIFY(lines.contains(QStringLiteral("[page] resized to 667")));
+        const QJsonObject portrait = seen(QStringLiteral("portrait"));
+        QCOMPARE(portrait["screen"].toString(), QStringLiteral("375x667"));
+        QCOMPARE(portrait["viewport"].toInt(), 375);
+    }
+
+    void inspectorNamesTheVersion() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcess process;
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
+                      {"--app", TestApplication::fixtureAppDir(), "--home", path("inspector-home"),
+                       "--headless", "--quit-after", "20", "--remote-debugging", QString::number(port)});
+        QNetworkAccessManager network;
+        QJsonObject version;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QNetworkReply *reply = network.get(
+                    QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/version").arg(port))));
+                QEventLoop wait;
+                QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+                wait.exec();
+                version = QJsonDocument::fromJson(reply->readAll()).object();
+                reply->deleteLater();
+                return !version.isEmpty();
+            }(),
+            20000);
+        process.terminate();
+        process.waitForFinished(10000);
+        QCOMPARE(version[QStringLiteral("Browser")].toString().section(QLatin1Char(' '), 0, 0),
+                 QStringLiteral("lumo-debug/") + CommandLineOptions::version().section(QLatin1Char(' '), 1));
     }
 
     void missingStartPageFailsATimedRun() {

@@ -5,14 +5,15 @@
 #include "app/AppDelegate.h"
 #include "app/DebugLumoCoreViewController.h"
 #include "app/DragView.h"
+#include "app/QrDecoderViewController.h"
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
-#include "app/QrDecoderViewController.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -81,7 +82,10 @@ private slots:
         app_->didFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
-    void cleanup() { app_.reset(); }
+    void cleanup() {
+        app_.reset();
+        QFile::remove(ApplicationFolders::preferencesDir() + QStringLiteral("/lumo-debug.ini"));
+    }
 
     void buttonFloatsOverEveryPage() {
         DragView *button = core()->debugView();
@@ -150,6 +154,21 @@ private slots:
         QTest::mouseRelease(window(), Qt::LeftButton, {}, press + fingerMoves.last());
         QCOMPARE(button->center(), center);
         QVERIFY(!menuRow(0)); // a drag is no tap
+    }
+
+    // The next start of the same application puts the button where it was dropped.
+    void droppedPlaceIsRemembered() {
+        DragView *button = core()->debugView();
+        const QPoint press = scenePoint(button, QPointF(20, 20));
+        QTest::mousePress(window(), Qt::LeftButton, {}, press);
+        QTest::mouseMove(window(), press + QPoint(100, 300));
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, press + QPoint(100, 300));
+        QCOMPARE(button->position(), QPointF(200, 400));
+        app_.reset();
+        app_ = std::make_unique<AppDelegate>(DeviceProfile::phone());
+        app_->didFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(core()->debugView()->position(), QPointF(200, 400));
     }
 
     void tapOpensTheMenuAtTheTap() {

@@ -2,11 +2,11 @@
 // failures that change nothing) and what the viewer shows for each kind of file.
 #include "../support/TestApplication.h"
 #include "core/Log.h"
-#include "platform/views/ActionSheet.h"
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/device/DeviceProfile.h"
-#include "plugins/app/TextEncodings.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/ActionSheet.h"
 #include "plugins/app/QLViewController.h"
+#include "plugins/app/TextEncodings.h"
 
 #include <QFile>
 #include <QImage>
@@ -81,7 +81,8 @@ private slots:
     void encodingButtonSitsInTheBar_data();
     void encodingButtonSitsInTheBar();
     void bigEndianChoiceWritesALittleEndianCopy();
-    void failedDecodeShowsNothingAndChangesNoFile();
+    void undecodableBytesShowAsReplacements_data();
+    void undecodableBytesShowAsReplacements();
     void cancelChangesNothing();
     void copyIsReusedForEveryFileOfThatName();
     void fileInTmpIsLeftIntact();
@@ -184,18 +185,36 @@ void QLViewControllerTest::bigEndianChoiceWritesALittleEndianCopy() {
     QCOMPARE(readFile(file("be.txt")), original);
 }
 
-void QLViewControllerTest::failedDecodeShowsNothingAndChangesNoFile() {
-    writeFile(file("zh.txt"), chinese.toUtf8());
-    auto first = openPreview(file("zh.txt"));
-    choose(*first, Utf8);
-    const QByteArray copy = readFile(copyOf("zh.txt"));
-    QCOMPARE(copy, utf16LittleEndianCopy(chinese));
+void QLViewControllerTest::undecodableBytesShowAsReplacements_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("choice");
+    QStringEncoder toGb("GB18030");
+    const QByteArray gb = toGb.encode(chinese);
+    QTest::newRow("GB18030 read as UTF-8") << gb << int(Utf8);
+    QTest::newRow("GB18030 read as ASCII") << gb << int(Ascii);
+    QTest::newRow("UTF-8 read as ASCII") << chinese.toUtf8() << int(Ascii);
+}
 
-    auto second = openPreview(file("zh.txt"));
-    choose(*second, Ascii);
-    QCOMPARE(second->preview().kind(), DocumentPreview::Kind::Empty);
-    QCOMPARE(readFile(copyOf("zh.txt")), copy);
-    QCOMPARE(readFile(file("zh.txt")), chinese.toUtf8());
+// The title stays, the text shows what could be read, the log says why, and neither the earlier
+// copy nor the file changes.
+void QLViewControllerTest::undecodableBytesShowAsReplacements() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, choice);
+    writeFile(file("zh.txt"), bytes);
+    writeFile(copyOf("zh.txt"), "earlier copy");
+    auto preview = openPreview(file("zh.txt"));
+    choose(*preview, Choice(choice));
+    QCOMPARE(preview->preview().kind(), DocumentPreview::Kind::Text);
+    QCOMPARE(preview->preview().fileName(), QStringLiteral("zh.txt"));
+    QVERIFY(preview->preview().text().contains(QChar(QChar::ReplacementCharacter)));
+    const auto *title = preview->view()->findChild<QQuickItem *>(QStringLiteral("previewTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), QStringLiteral("zh.txt"));
+    QVERIFY(title->width() > 0);
+    QVERIFY2(!log_.filter(QStringLiteral("undecodable bytes")).isEmpty(), qPrintable(log_.join('\n')));
+    QCOMPARE(readFile(copyOf("zh.txt")), QByteArray("earlier copy"));
+    QCOMPARE(readFile(file("zh.txt")), bytes);
+    QFile::remove(copyOf("zh.txt"));
 }
 
 void QLViewControllerTest::cancelChangesNothing() {

@@ -1,0 +1,61 @@
+// Absolute paths of a page from www/ read against www/ as a web server's root, and nothing else.
+#include "core/WwwRootPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class WwwRootPathsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    QString www() const { return dir_.filePath(QStringLiteral("app/www")); }
+    QUrl file(const QString &path) const { return QUrl::fromLocalFile(path); }
+
+private slots:
+    void initTestCase() {
+        QDir(dir_.path()).mkpath(QStringLiteral("app/www/assets"));
+        for (const QString &name :
+             {QStringLiteral("app/www/index.html"), QStringLiteral("app/www/assets/a.js"),
+              QStringLiteral("app/secret.txt"), QStringLiteral("outside.js")}) {
+            QFile f(dir_.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.js")),
+                            www() + QStringLiteral("/assets/link.js")));
+    }
+
+    void resolve_data() {
+        QTest::addColumn<QUrl>("request");
+        QTest::addColumn<QUrl>("page");
+        QTest::addColumn<QString>("expected"); // empty: stays as it is
+        const QUrl page = file(www() + "/index.html");
+        const QString inWww = QFileInfo(www()).canonicalFilePath();
+        QTest::newRow("absolute asset") << file("/assets/a.js") << page << inWww + "/assets/a.js";
+        QTest::newRow("query kept") << QUrl("file:///assets/a.js?v=2") << page << inWww + "/assets/a.js?v=2";
+        QTest::newRow("missing in www") << file("/assets/none.js") << page << "";
+        QTest::newRow("already inside www") << file(www() + "/assets/a.js") << page << "";
+        QTest::newRow("climbing out") << QUrl("file:///../secret.txt") << page << "";
+        QTest::newRow("link leading out") << file("/assets/link.js") << page << "";
+        QTest::newRow("page outside www") << file("/assets/a.js") << file(dir_.filePath("outside.js")) << "";
+        QTest::newRow("remote page") << file("/assets/a.js") << QUrl("http://127.0.0.1/index.html") << "";
+        QTest::newRow("remote request") << QUrl("http://127.0.0.1/assets/a.js") << page << "";
+    }
+    void resolve() {
+        QFETCH(QUrl, request);
+        QFETCH(QUrl, page);
+        QFETCH(QString, expected);
+        const auto resolved = WwwRootPaths::resolve(request, page, www());
+        if (expected.isEmpty()) {
+            QVERIFY2(!resolved, qPrintable(resolved ? resolved->toString() : QString()));
+            return;
+        }
+        QVERIFY(resolved);
+        QCOMPARE(resolved->toLocalFile() + (resolved->hasQuery() ? "?" + resolved->query() : QString()),
+                 expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(WwwRootPathsTest)
+#include "tst_wwwrootpaths.moc"
