@@ -33,9 +33,9 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
                             {{QStringLiteral("clock"), QVariant::fromValue(statusBarClock_)}});
     if (statusBar_)
         statusBar_->setZ(2000);
-    messageBar_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
-                                      screen_,
-                                      {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
+    messageBar_ =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/StatusBarMessage.qml")),
+                            screen_, {{QStringLiteral("message"), QVariant::fromValue(statusBarMessage_)}});
     if (messageBar_)
         messageBar_->setZ(2001);
     content_ = new QQuickItem(screen_);
