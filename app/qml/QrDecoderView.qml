@@ -27,18 +27,23 @@ Rectangle {
         border.width: 2
     }
 
+    // On a dark backing, so that it reads on a bright picture.
+    Rectangle {
+        anchors { fill: hint; leftMargin: -10; rightMargin: -10; topMargin: -5; bottomMargin: -5 }
+        radius: 6
+        color: "#99000000"
+    }
+
     Text {
+        id: hint
         objectName: "qrHint"
         anchors.top: scanFrame.bottom
         anchors.topMargin: 20
         anchors.horizontalCenter: parent.horizontalCenter
-        width: parent.width - 40
+        width: Math.min(implicitWidth, parent.width - 60)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         color: "white"
-        // Outlined, so that it shows on a bright picture.
-        style: Text.Outline
-        styleColor: "#a0000000"
         text: screen.hasCamera ? "将二维码放入框内，即可自动扫描"
                                : "没有可用的摄像头，请点击“相册”选择二维码图片"
     }

@@ -91,6 +91,16 @@ class QrDecoderTest : public QObject {
         presenter_->presentViewController(scanner, false);
         return scanner.get();
     }
+    // The screen in its window with the album open on the folder; null when the window stays hidden.
+    QrDecoderViewController *openAlbumInWindow(const QString &folder) {
+        screen_->show();
+        if (!QTest::qWaitForWindowExposed(screen_->window()))
+            return nullptr;
+        QrDecoderViewController *scanner = presentScanner();
+        scanner->pickPicture();
+        scanner->album()->openFolder(folder);
+        return scanner;
+    }
 
 private slots:
     void init() {
@@ -256,11 +266,8 @@ private slots:
         makeFile(folder.filePath(longName), 123456789);
         makeFile(folder.filePath(QStringLiteral("short.png")), 999);
         makeFolder(folder.filePath(QStringLiteral("holiday")));
-        screen_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen_->window()));
-        QrDecoderViewController *scanner = presentScanner();
-        scanner->pickPicture();
-        scanner->album()->openFolder(folder.path());
+        QrDecoderViewController *scanner = openAlbumInWindow(folder.path());
+        QVERIFY(scanner);
         QQuickItem *list = QuickItems::findVisible(scanner->view(), QStringLiteral("albumRows"));
         QQuickItem *titles = QuickItems::findVisible(scanner->view(), QStringLiteral("albumColumnTitles"));
         QVERIFY(list && titles);
@@ -294,11 +301,8 @@ private slots:
         QTemporaryDir folder;
         for (int number = 1; number <= 40; ++number)
             makeFolder(folder.filePath(QStringLiteral("folder %1").arg(number, 2, 10, QLatin1Char('0'))));
-        screen_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(screen_->window()));
-        QrDecoderViewController *scanner = presentScanner();
-        scanner->pickPicture();
-        scanner->album()->openFolder(folder.path());
+        QrDecoderViewController *scanner = openAlbumInWindow(folder.path());
+        QVERIFY(scanner);
         QQuickItem *list = QuickItems::findVisible(scanner->view(), QStringLiteral("albumRows"));
         QVERIFY(list);
         QTRY_VERIFY(!drawnRows(list).isEmpty());
@@ -313,15 +317,24 @@ private slots:
             QGuiApplication::sendEvent(screen_->window(), &wheel);
             QTest::qWait(50);
         }
-        QTRY_VERIFY(!list->property("moving").toBool());
+        // Stands still: the same place over a fifth of a second, after the wheel's flick has run out.
+        for (qreal before = -1; before != list->property("contentY").toReal();) {
+            before = list->property("contentY").toReal();
+            QTest::qWait(200);
+        }
+        QVERIFY(!list->property("moving").toBool());
         QVERIFY2(list->property("contentY").toReal() > 2 * QrDecoderAlbum::rowHeight,
                  qPrintable(list->property("contentY").toString()));
+        // Mouse events land on whole points; a row takes its top edge but not its bottom one.
+        const QPoint click = pointer.toPoint();
         QString underPointer;
-        for (QQuickItem *row : drawnRows(list))
-            if (sceneRect(row).contains(pointer))
+        for (QQuickItem *row : drawnRows(list)) {
+            const QRectF drawn = sceneRect(row);
+            if (drawn.top() <= click.y() && click.y() < drawn.bottom())
                 underPointer = nameOf(row);
+        }
         QVERIFY(!underPointer.isEmpty());
-        QTest::mouseDClick(screen_->window(), Qt::LeftButton, Qt::NoModifier, pointer.toPoint());
+        QTest::mouseDClick(screen_->window(), Qt::LeftButton, Qt::NoModifier, click);
         QTRY_COMPARE(scanner->album()->folder(), folder.filePath(underPointer));
     }
 

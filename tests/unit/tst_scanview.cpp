@@ -195,7 +195,7 @@ private slots:
         const QImage withoutMark = screen_->grab();
         mark->setVisible(true);
         const int darkened = darkenedPixels(withMark, withoutMark, area);
-        QVERIFY2(darkened >= 20, qPrintable(QStringLiteral("%1 pixels darkened in %2 x %3")
+        QVERIFY2(darkened >= 10, qPrintable(QStringLiteral("%1 pixels darkened in %2 x %3")
                                                 .arg(darkened)
                                                 .arg(area.width())
                                                 .arg(area.height())));

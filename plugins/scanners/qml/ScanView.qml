@@ -74,7 +74,7 @@ Rectangle {
         x: screen.hintRect.x; y: screen.hintRect.y; width: screen.hintRect.width; height: screen.hintRect.height
         text: screen.hint
         color: "#f0f0f0"
-        style: Text.Outline
+        style: Text.Raised
         styleColor: "#a0000000"
         font.pixelSize: 15
         wrapMode: Text.Wrap
@@ -93,7 +93,7 @@ Rectangle {
         x: screen.backLabelRect.x; y: screen.backLabelRect.y; width: screen.backLabelRect.width; height: screen.backLabelRect.height
         text: "返回"
         color: "white"
-        style: Text.Outline
+        style: Text.Raised
         styleColor: "#a0000000"
         font.pixelSize: 15
         horizontalAlignment: Text.AlignHCenter
@@ -111,7 +111,7 @@ Rectangle {
         x: screen.torchLabelRect.x; y: screen.torchLabelRect.y; width: screen.torchLabelRect.width; height: screen.torchLabelRect.height
         text: "手电筒"
         color: screen.torchOn ? Qt.rgba(0.52, 0.92, 0, 1) : "white"
-        style: Text.Outline
+        style: Text.Raised
         styleColor: "#a0000000"
         font.pixelSize: 15
         horizontalAlignment: Text.AlignHCenter
