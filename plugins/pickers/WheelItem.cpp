@@ -1,6 +1,5 @@
 #include "plugins/pickers/WheelItem.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -21,8 +20,7 @@ Q_COREAPP_STARTUP_FUNCTION(registerWheelItem)
 WheelItem::WheelItem(QQuickItem *parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::LeftButton);
     setClip(true);
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        motion_.setDragThreshold(QGuiApplication::styleHints()->startDragDistance());
+    motion_.setDragThreshold(QGuiApplication::styleHints()->startDragDistance());
 }
 
 void WheelItem::setRows(const QStringList &rows) {
@@ -53,10 +51,10 @@ void WheelItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 }
 
 void WheelItem::mousePressEvent(QMouseEvent *event) {
+    // A press catches a gliding wheel where it is.
     stopGlide();
-    motion_.press(event->position().y(), qint64(event->timestamp()));
     setMoving(false);
-    emit positionChanged();
+    motion_.press(event->position().y(), qint64(event->timestamp()));
     event->accept();
 }
 

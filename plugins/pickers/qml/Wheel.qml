@@ -29,6 +29,6 @@ WheelItem {
     }
 
     // The selection line: the band the chosen row rests in.
-    Rectangle { objectName: wheel.objectName + "LineTop"; y: (wheel.height - wheel.rowHeight) / 2; width: wheel.width; height: 1; color: "#d1d1d6" }
+    Rectangle { y: (wheel.height - wheel.rowHeight) / 2; width: wheel.width; height: 1; color: "#d1d1d6" }
     Rectangle { y: (wheel.height + wheel.rowHeight) / 2 - 1; width: wheel.width; height: 1; color: "#d1d1d6" }
 }
