@@ -1,7 +1,6 @@
 #include "plugins/pickers/DateWheelView.h"
 
 #include "platform/device/DeviceProfile.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QLocale>
 #include <QQuickItem>

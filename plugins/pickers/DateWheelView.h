@@ -10,7 +10,7 @@
 
 class QQuickItem;
 
-// A year / month / day wheel panel that slides up from the bottom of a host view. Years run from
+// A year / month / day wheel panel that slides up from the bottom of the screen. Years run from
 // the minimum date's year to the maximum date's, months show the device language's abbreviated
 // names, and days follow the month and year shown. "确定" reports the date shown as the panel
 // closes; "取消" reports a cancel; a tap above the panel closes it without a word. The panel is
