@@ -1,17 +1,18 @@
 #pragma once
 
+#include "platform/views/OverlayLayer.h"
+
 #include <QList>
-#include <QObject>
 #include <QPointF>
-#include <QPointer>
-#include <QQuickItem>
 #include <QString>
 
 #include <functional>
 
+class QQuickItem;
+
 // A menu shown at a point: it dims the whole screen, shows its rows in a panel pointing at the
 // point, and closes when a row or the dimmed area is tapped.
-class PopupMenu : public QObject {
+class PopupMenu : public OverlayLayer {
     Q_OBJECT
 public:
     struct Row {
@@ -27,9 +28,6 @@ public:
     static PopupMenu *show(QQuickItem *view, const QPointF &point, const QList<Row> &rows,
                            RowChosen rowChosen, Dismissed dismissed);
 
-    QQuickItem *item() const { return item_; }
-    bool isOpen() const { return item_ != nullptr; }
-
 public slots:
     // Closes the menu without choosing a row.
     void dismiss();
@@ -39,10 +37,7 @@ private slots:
 
 private:
     PopupMenu(RowChosen rowChosen, Dismissed dismissed);
-    // Takes the menu off the screen; false when it was already closed.
-    bool close();
 
-    QPointer<QQuickItem> item_;
     RowChosen rowChosen_;
     Dismissed dismissed_;
 };

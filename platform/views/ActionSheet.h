@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQuickItem>
+#include "platform/views/OverlayLayer.h"
+
 #include <QStringList>
 
 #include <functional>
 
+class QQuickItem;
+
 // A sheet of buttons rising from the bottom of the screen, with a cancel button set apart. Tapping a
 // button, or the dimmed screen (which counts as cancel), closes it.
-class ActionSheet : public QObject {
+class ActionSheet : public OverlayLayer {
     Q_OBJECT
 public:
     // index of the tapped button; buttons.size() for cancel
@@ -19,7 +20,6 @@ public:
     static ActionSheet *show(QQuickItem *view, const QStringList &buttons, const QString &cancelTitle,
                              Chosen chosen);
 
-    QQuickItem *item() const { return item_; }
     int cancelIndex() const { return buttonCount_; }
 
 public slots:
@@ -29,7 +29,6 @@ public slots:
 private:
     ActionSheet(int buttonCount, Chosen chosen) : buttonCount_(buttonCount), chosen_(std::move(chosen)) {}
 
-    QPointer<QQuickItem> item_;
     int buttonCount_;
     Chosen chosen_;
 };

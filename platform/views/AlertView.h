@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QQuickItem>
+#include "platform/views/OverlayLayer.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QQuickItem;
+
 // A small alert over the whole screen: a title, a message and a row of buttons. Any button closes
 // the alert, then the callback learns which one it was.
-class AlertView : public QObject {
+class AlertView : public OverlayLayer {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
@@ -25,8 +26,6 @@ public:
     QString title() const { return title_; }
     QString message() const { return message_; }
     QStringList buttons() const { return buttons_; }
-    QQuickItem *item() const { return item_; }
-    bool isOpen() const { return item_ != nullptr; }
 
 public slots:
     void press(int index);
@@ -39,5 +38,4 @@ private:
     QString message_;
     QStringList buttons_;
     ButtonPressed pressed_;
-    QPointer<QQuickItem> item_;
 };

@@ -1,7 +1,6 @@
 #include "plugins/pickers/DateWheelView.h"
 
 #include "platform/device/DeviceProfile.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QLocale>
 #include <QQuickItem>
@@ -10,8 +9,6 @@
 
 namespace {
 
-constexpr qreal panelZ = 3000; // above every page, its bars and modal screens
-
 QDate dateInMonth(int year, int month, int day) {
     const QDate first(year, month, 1);
     return QDate(year, month, std::clamp(day, 1, first.daysInMonth()));
@@ -19,25 +16,18 @@ QDate dateInMonth(int year, int month, int day) {
 
 } // namespace
 
-DateWheelView::DateWheelView(QQuickItem *item) : item_(item) {}
-
-DateWheelView *DateWheelView::create(QQuickItem *host) {
-    if (!host)
+DateWheelView *DateWheelView::create(QQuickItem *view) {
+    auto *wheels = new DateWheelView;
+    if (!wheels->open(view, QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/DateWheelView.qml")))) {
+        delete wheels;
         return nullptr;
-    QQuickItem *item =
-        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/DateWheelView.qml")), host);
-    if (!item)
-        return nullptr;
-    auto *view = new DateWheelView(item);
-    view->setParent(item);
-    item->setZ(panelZ);
-    QuickEngine::fillParent(item);
-    connect(item, SIGNAL(wheelSettled(int, int)), view, SLOT(wheelSettled(int, int)));
-    connect(item, SIGNAL(doneClicked(QVariant)), view, SLOT(doneTapped(QVariant)));
-    connect(item, SIGNAL(cancelClicked()), view, SLOT(cancelTapped()));
-    connect(item, SIGNAL(outsideTapped()), view, SLOT(close()));
-    connect(item, SIGNAL(slidOut()), item, SLOT(deleteLater()));
-    return view;
+    }
+    QQuickItem *item = wheels->item();
+    connect(item, SIGNAL(wheelSettled(int, int)), wheels, SLOT(wheelSettled(int, int)));
+    connect(item, SIGNAL(doneClicked(QVariant)), wheels, SLOT(doneTapped(QVariant)));
+    connect(item, SIGNAL(cancelClicked()), wheels, SLOT(cancelTapped()));
+    connect(item, SIGNAL(outsideTapped()), wheels, SLOT(dismiss()));
+    return wheels;
 }
 
 void DateWheelView::setListener(DateSelected selected, Cancelled cancelled) {
@@ -81,29 +71,24 @@ QStringList DateWheelView::dayRows() const {
 }
 
 void DateWheelView::showWheels() {
-    if (!item_ || !date_.isValid())
+    if (!item() || !date_.isValid())
         return;
     const QList<QPair<QStringList, int>> wheels{{yearRows(), date_.year() - minimum_.year()},
                                                 {monthRows(), date_.month() - 1},
                                                 {dayRows(), date_.day() - 1}};
     for (int wheel = 0; wheel < wheels.size(); ++wheel)
-        QMetaObject::invokeMethod(item_, "setWheel", Q_ARG(QVariant, wheel),
+        QMetaObject::invokeMethod(item(), "setWheel", Q_ARG(QVariant, wheel),
                                   Q_ARG(QVariant, wheels[wheel].first),
                                   Q_ARG(QVariant, wheels[wheel].second));
 }
 
 void DateWheelView::show() {
-    if (!item_ || open_)
-        return;
-    open_ = true;
-    QMetaObject::invokeMethod(item_, "slideIn");
+    if (isOpen())
+        QMetaObject::invokeMethod(item(), "slideIn");
 }
 
-void DateWheelView::close() {
-    if (!item_ || !open_)
-        return;
-    open_ = false;
-    QMetaObject::invokeMethod(item_, "slideOut");
+void DateWheelView::dismiss() {
+    close(Leave::SlidingAway);
 }
 
 void DateWheelView::applyRow(int wheel, int row) {
@@ -129,22 +114,22 @@ void DateWheelView::wheelSettled(int wheel, int row) {
 
 void DateWheelView::doneTapped(const QVariant &shown) {
     const QVariantList rows = shown.toList();
-    if (!open_ || !date_.isValid())
+    if (!isOpen() || !date_.isValid())
         return;
     for (int wheel = 0; wheel < rows.size(); ++wheel)
         applyRow(wheel, rows.at(wheel).toInt());
-    const DateSelected selected = selected_;
+    const DateSelected selected = std::exchange(selected_, {});
     const QDate chosen = date_;
-    close();
+    dismiss();
     if (selected)
         selected(chosen);
 }
 
 void DateWheelView::cancelTapped() {
-    if (!open_)
+    if (!isOpen())
         return;
-    const Cancelled cancelled = cancelled_;
-    close();
+    const Cancelled cancelled = std::exchange(cancelled_, {});
+    dismiss();
     if (cancelled)
         cancelled();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/views/OverlayLayer.h"
+
 #include <QDate>
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 
@@ -10,12 +10,12 @@
 
 class QQuickItem;
 
-// A year / month / day wheel panel that slides up from the bottom of a host view. Years run from
+// A year / month / day wheel panel that slides up from the bottom of the screen. Years run from
 // the minimum date's year to the maximum date's, months show the device language's abbreviated
 // names, and days follow the month and year shown. "确定" reports the date shown as the panel
-// closes; "取消" reports a cancel; a tap above the panel closes it without a word. The panel owns
-// itself: it is deleted once it has slid away.
-class DateWheelView : public QObject {
+// closes; "取消" reports a cancel; a tap above the panel closes it without a word. The panel is
+// gone once it has slid away.
+class DateWheelView : public OverlayLayer {
     Q_OBJECT
 public:
     using DateSelected = std::function<void(const QDate &date)>;
@@ -23,8 +23,9 @@ public:
 
     static constexpr int slideMs = 400;
 
-    // Null when the panel cannot be made.
-    static DateWheelView *create(QQuickItem *host);
+    // Made on the screen that holds the view, below its bottom edge until shown; null when the
+    // panel cannot be made.
+    static DateWheelView *create(QQuickItem *view);
 
     void setListener(DateSelected selected, Cancelled cancelled);
     void setMinimumDate(const QDate &date);
@@ -32,8 +33,6 @@ public:
     // Within the minimum and maximum dates; a date outside them shows the nearest bound.
     void setDate(const QDate &date, bool animated);
     void show();
-    bool isOpen() const { return open_; }
-    QQuickItem *item() const { return item_; }
 
     QDate date() const { return date_; }
     QStringList yearRows() const;
@@ -42,7 +41,7 @@ public:
 
 public slots:
     // Slides the panel down without reporting anything.
-    void close();
+    void dismiss();
 
 private slots:
     void wheelSettled(int wheel, int row);
@@ -50,15 +49,13 @@ private slots:
     void cancelTapped();
 
 private:
-    explicit DateWheelView(QQuickItem *item);
+    DateWheelView() = default;
     void applyRow(int wheel, int row);
     void showWheels();
 
-    QPointer<QQuickItem> item_;
     DateSelected selected_;
     Cancelled cancelled_;
     QDate minimum_;
     QDate maximum_;
     QDate date_;
-    bool open_ = false;
 };

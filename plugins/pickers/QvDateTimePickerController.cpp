@@ -2,16 +2,11 @@
 
 #include "core/Log.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/views/OverlayLayer.h"
 #include "platform/views/QuickEngine.h"
 
 #include <QPropertyAnimation>
 #include <QQuickItem>
-
-namespace {
-
-constexpr qreal panelZ = 2000; // above the page's web view and bars
-
-} // namespace
 
 QvDateTimePickerController::QvDateTimePickerController(int mode, const std::optional<QString> &format,
                                                        Block block)
@@ -30,11 +25,12 @@ QQuickItem *QvDateTimePickerController::createView() {
     const QVariantMap properties{
         {QStringLiteral("wheelShares"), shares},
         {QStringLiteral("centred"), DeviceProfile::current().idiom == DeviceProfile::Idiom::Pad}};
-    QQuickItem *item = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/QvDateTimePickerPanel.qml")),
-                                           nullptr, properties);
+    QQuickItem *item = QuickEngine::create(
+        QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/QvDateTimePickerPanel.qml")), nullptr, properties);
     if (!item)
         return new QQuickItem;
-    item->setZ(panelZ);
+    // Laid on the host view, above its web view and bars as overlays are.
+    item->setZ(OverlayLayer::z);
     connect(item, SIGNAL(wheelSettled(int, int)), this, SLOT(wheelSettled(int, int)));
     connect(item, SIGNAL(doneClicked(QVariant)), this, SLOT(doneTapped(QVariant)));
     connect(item, SIGNAL(cancelClicked()), this, SLOT(actionCancel()));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "platform/views/OverlayLayer.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -10,8 +10,8 @@ class QQuickItem;
 
 // A single wheel of texts in a white panel at the bottom of the window, over a dimmed layer.
 // "确定" closes it and then reports the row shown; "取消" and a tap on the dimmed layer close it
-// without a word. The panel owns itself: it is deleted once it has slid away.
-class StringWheelView : public QObject {
+// without a word. The panel is gone once it has slid away.
+class StringWheelView : public OverlayLayer {
     Q_OBJECT
 public:
     using Selected = std::function<void(const QString &text)>;
@@ -24,20 +24,15 @@ public:
     static StringWheelView *show(QQuickItem *window, const QString &title, const QStringList &rows,
                                  const QString &selectedText, Selected selected);
 
-    bool isOpen() const { return open_; }
-    QQuickItem *item() const { return item_; }
-
 public slots:
-    void close();
+    void dismiss();
 
 private slots:
     void doneTapped(int row);
 
 private:
-    StringWheelView(QQuickItem *item, QStringList rows, Selected selected);
+    StringWheelView(QStringList rows, Selected selected);
 
-    QPointer<QQuickItem> item_;
     QStringList rows_;
     Selected selected_;
-    bool open_ = true;
 };

@@ -56,33 +56,60 @@ class PickersTest : public QObject {
         const QPointF local = at.value_or(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
     }
-    // Drags the wheel with the mouse, one row at a time, until it rests on the row.
+    // Drags the wheel with the mouse by `rows` rows (positive: on to later rows) in ten moves 16 ms
+    // apart; a pause before the release lets it rest where it was dragged, none flicks it on.
+    void drag(QQuickItem *wheel, qreal rows, int holdMs = 150) {
+        const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
+        const QPoint from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2)).toPoint();
+        const QPoint to = from - QPoint(0, qRound(rows * rowHeight));
+        QTest::mousePress(window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window(), from + (to - from) * step / 10, 16);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, to, holdMs);
+    }
+    // Turns the wheel to the row with the mouse, at most two rows per drag.
     void turn(QQuickItem *wheel, int row) {
         QVERIFY(wheel);
         // The panel has come to rest on the screen.
         QTRY_VERIFY(wheel->mapRectToScene(wheel->boundingRect()).bottom() <= window()->height());
         QTRY_VERIFY(!wheel->property("moving").toBool());
-        const qreal rowHeight = wheel->height() / wheel->property("visibleItemCount").toInt();
-        const int distance = std::abs(row - current(wheel));
-        int extra = 0; // grows while a drag leaves the wheel where it was
-        for (int drag = 0; drag < distance + 6 && current(wheel) != row; ++drag) {
+        while (current(wheel) != row) {
             const int before = current(wheel);
-            const int direction = row > current(wheel) ? 1 : -1;
-            const QPoint from = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2)).toPoint();
-            // The wheel follows once past the drag threshold, then snaps to the nearest row.
-            const int threshold = QGuiApplication::styleHints()->startDragDistance();
-            const QPoint to = from - QPoint(0, direction * (qRound(rowHeight * 0.6) + threshold + extra));
-            QTest::mousePress(window(), Qt::LeftButton, {}, from);
-            // Mouse events carry their delays as time stamps: slow moves and a pause before the
-            // release keep the wheel from flinging on.
-            for (int step = 1; step <= 10; ++step)
-                QTest::mouseMove(window(), from + (to - from) * step / 10, 20);
-            QTest::mouseRelease(window(), Qt::LeftButton, {}, to, 300);
+            const int rows = std::clamp(row - before, -2, 2);
+            drag(wheel, rows);
             QTRY_VERIFY(!wheel->property("moving").toBool());
-            if (current(wheel) == before)
-                extra += 8;
+            QCOMPARE(current(wheel), before + rows);
         }
-        QCOMPARE(current(wheel), row);
+    }
+    // The drawn row whose centre lies on the wheel's selection line, after checking that every
+    // row drawn in the wheel is as high as a fifth of the wheel, as wide as it, and centred.
+    QString rowOnTheLine(QQuickItem *wheel) {
+        const qreal rowHeight = wheel->height() / 5;
+        QString onTheLine;
+        int drawn = 0;
+        for (int row = 0; row < count(wheel); ++row) {
+            QQuickItem *shown = QuickItems::find(wheel, wheel->objectName() + "Row" + QString::number(row));
+            if (!shown || !shown->isVisible() || shown->y() + shown->height() <= 0 ||
+                shown->y() >= wheel->height())
+                continue;
+            ++drawn;
+            const bool likeTheOthers = shown->height() == rowHeight && shown->width() == wheel->width() &&
+                                       shown->x() == 0 &&
+                                       shown->property("horizontalAlignment").toInt() == Qt::AlignHCenter &&
+                                       shown->property("verticalAlignment").toInt() == Qt::AlignVCenter;
+            const QString where = QStringLiteral("%1 row %2 drawn at %3,%4 size %5 x %6")
+                                      .arg(wheel->objectName())
+                                      .arg(row)
+                                      .arg(shown->x())
+                                      .arg(shown->y())
+                                      .arg(shown->width())
+                                      .arg(shown->height());
+            [&] { QVERIFY2(likeTheOthers, qPrintable(where)); }();
+            if (qAbs(shown->y() + shown->height() / 2 - wheel->height() / 2) < 0.5)
+                onTheLine = shown->property("text").toString();
+        }
+        return drawn >= std::min(3, count(wheel)) ? onTheLine
+                                                  : QStringLiteral("(only %1 rows drawn)").arg(drawn);
     }
     static int current(QQuickItem *wheel) { return wheel ? wheel->property("currentIndex").toInt() : -1; }
     static int count(QQuickItem *wheel) { return wheel ? wheel->property("count").toInt() : -1; }
@@ -137,6 +164,73 @@ private slots:
         QCOMPARE(decoded(answers().first()).toMap().value("full"), QVariant("2023-2-28"));
     }
 
+    // Every month row looks like the others and the row on the selection line is the answer,
+    // whichever way the wheel got there (months past June were once drawn squeezed and off the line).
+    void monthWheelAnswersTheRowOnTheLine_data() {
+        QTest::addColumn<int>("openMonth");
+        QTest::addColumn<int>("row");
+        for (int row = 0; row < 12; ++row)
+            QTest::addRow("turned from January to row %d", row) << 0 << row;
+        QTest::newRow("opened in December") << 11 << 11;
+        QTest::newRow("opened in December, turned to March") << 11 << 2;
+    }
+    void monthWheelAnswersTheRowOnTheLine() {
+        QFETCH(int, openMonth);
+        QFETCH(int, row);
+        send("D", "date",
+             QStringLiteral(R"([{"year":2023,"month":%1,"day":0},null,{"minYear":2000,"maxYear":2030}])")
+                 .arg(openMonth));
+        QQuickItem *months = item("dateWheelMonths");
+        QVERIFY(months);
+        const QStringList names = months->property("rows").toStringList();
+        QCOMPARE(names.size(), 12);
+        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 260);
+        QCOMPARE(rowOnTheLine(months), names.at(openMonth));
+        while (current(months) != row) {
+            turn(months, current(months) + (row > current(months) ? 1 : -1));
+            QCOMPARE(rowOnTheLine(months), names.at(current(months)));
+        }
+        QCOMPARE(rowOnTheLine(item("dateWheelYears")), QStringLiteral("2023年"));
+        QCOMPARE(rowOnTheLine(item("dateWheelDays")), QStringLiteral("1日"));
+        click(item("dateWheelDone"));
+        QTRY_COMPARE(answers().size(), 1);
+        QCOMPARE(decoded(answers().first()).toMap().value("month"), QVariant(QString::number(row + 1)));
+    }
+
+    // Real mouse drags: the wheel moves by the distance dragged (43.2-point rows here, 86 points
+    // dragged is two rows) and a flick glides on past the rows dragged.
+    void dragMovesTheWheelByTheDistance_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("minRows");
+        QTest::addColumn<int>("maxRows");
+        QTest::newRow("86 points up") << 86.0 << 150 << 2 << 2;
+        QTest::newRow("86 points down") << -86.0 << 150 << -2 << -2;
+        QTest::newRow("130 points up") << 130.0 << 150 << 3 << 3;
+        QTest::newRow("flick of 86 points up") << 86.0 << 0 << 4 << 30;
+        QTest::newRow("flick of 86 points down") << -86.0 << 0 << -30 << -4;
+    }
+    void dragMovesTheWheelByTheDistance() {
+        QFETCH(qreal, points);
+        QFETCH(int, holdMs);
+        QFETCH(int, minRows);
+        QFETCH(int, maxRows);
+        send("D", "date", R"([{"year":2015,"month":5,"day":14},null,{"minYear":1970,"maxYear":2050}])");
+        QQuickItem *years = item("dateWheelYears");
+        QVERIFY(years);
+        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 260);
+        QCOMPARE(years->height() / 5, 43.2);
+        const int before = current(years);
+        drag(years, points / (years->height() / 5), holdMs);
+        QTRY_VERIFY(!years->property("moving").toBool());
+        const int moved = current(years) - before;
+        QVERIFY2(moved >= minRows && moved <= maxRows, qPrintable(QString::number(moved)));
+        QCOMPARE(rowOnTheLine(years), QStringLiteral("%1年").arg(2015 + moved));
+        click(item("dateWheelDone"));
+        QTRY_COMPARE(answers().size(), 1);
+        QCOMPARE(decoded(answers().first()).toMap().value("year"), QVariant(QString::number(2015 + moved)));
+    }
+
     void dateClosedWithoutConfirmAnswersNothing_data() {
         QTest::addColumn<bool>("cancel");
         QTest::newRow("取消") << true;
@@ -189,6 +283,12 @@ private slots:
         // Over the page only, along the bottom, as wide as the page.
         QCOMPARE(container->width(), page()->view()->width());
         QCOMPARE(container->mapToItem(page()->view(), QPointF(0, 208)).y(), page()->view()->height());
+        // White down to the screen's bottom edge: no strip of the page shows below the wheel.
+        QQuickItem *wheelArea = item("pickerWheelArea");
+        QQuickItem *screen = QuickItems::find(window()->contentItem(), "deviceScreen");
+        QCOMPARE(wheelArea->mapToItem(screen, QPointF(0, wheelArea->height())).y(), screen->height());
+        QCOMPARE(wheelArea->property("color").value<QColor>(), QColor(Qt::white));
+        QCOMPARE(rowOnTheLine(item("pickerWheel0")), QStringLiteral("08"));
         QCOMPARE(current(item("pickerWheel0")), 8);
         QCOMPARE(bool(item("pickerWheel1")), wheels == 2);
         if (wheels == 2)
@@ -263,7 +363,10 @@ private slots:
         QQuickItem *panel = item("stringWheelPanel");
         QVERIFY(panel);
         QCOMPARE(panel->height(), 244.0);
+        QTRY_COMPARE(panel->y(), panel->parentItem()->height() - 244);
         QCOMPARE(current(item("stringWheel")), openRow);
+        QCOMPARE(rowOnTheLine(item("stringWheel")),
+                 item("stringWheel")->property("rows").toStringList().value(openRow));
         click(item("stringWheelDone"));
         QTRY_COMPARE(answers().size(), 1);
         QCOMPARE(answers().first().mid(0, 2), QVariantList({"S", 1}));

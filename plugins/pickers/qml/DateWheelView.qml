@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The date wheel panel: 260 high along the bottom (header 44, then year, month and day wheels of
 // 140, 90 and the rest), a transparent layer above it, sliding up and down over 0.4 s.
@@ -12,10 +11,11 @@ Item {
     signal slidOut()
 
     function setWheel(wheel, rows, selected) {
-        const tumbler = [years, months, days][wheel]
-        if (tumbler.count !== rows.length)
-            tumbler.model = rows
-        tumbler.currentIndex = selected
+        const shown = [years, months, days][wheel]
+        shown.rows = rows
+        // A wheel still turning reports its own row when it comes to rest.
+        if (!shown.moving)
+            shown.currentIndex = selected
     }
     function slideIn() {
         slide.to = root.height - panel.height
@@ -58,9 +58,9 @@ Item {
             width: parent.width
             height: parent.height - 44
             clip: true
-            Wheel { id: years; objectName: "dateWheelYears"; wheel: 0; width: 140 }
-            Wheel { id: months; objectName: "dateWheelMonths"; wheel: 1; width: 90 }
-            Wheel { id: days; objectName: "dateWheelDays"; wheel: 2; width: panel.width - 230 }
+            DateWheel { id: years; objectName: "dateWheelYears"; wheelIndex: 0; width: 140 }
+            DateWheel { id: months; objectName: "dateWheelMonths"; wheelIndex: 1; width: 90 }
+            DateWheel { id: days; objectName: "dateWheelDays"; wheelIndex: 2; width: panel.width - 230 }
         }
     }
 
@@ -82,22 +82,9 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: parent.tapped() }
     }
 
-    component Wheel: Tumbler {
-        id: tumbler
-        property int wheel
+    component DateWheel: Wheel {
+        property int wheelIndex
         height: parent.height
-        wrap: false
-        visibleItemCount: 5
-        model: []
-        delegate: Text {
-            required property var modelData
-            required property int index
-            text: modelData
-            font.pixelSize: 18
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2 + 0.5)
-        }
-        onMovingChanged: if (!moving) root.wheelSettled(wheel, currentIndex)
+        onMovingChanged: if (!moving) root.wheelSettled(wheelIndex, currentIndex)
     }
 }

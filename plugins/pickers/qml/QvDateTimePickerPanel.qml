@@ -1,8 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 
 // The date-time wheel picker's panel: a dim layer over the host view and the 320 x 208 container
-// (toolbar 44, wheel 162) along the bottom, or centred when centred is set.
+// (toolbar 44, wheel 162 on white to the bottom edge) along the bottom, or centred when centred is set.
 Item {
     id: panel
     property var wheelShares: []
@@ -12,13 +11,11 @@ Item {
     signal wheelSettled(int wheel, int row)
 
     function setWheel(wheel, rows, selected) {
-        const tumbler = wheels.itemAt(wheel)
-        if (tumbler.count !== rows.length)
-            tumbler.model = rows
-        if (tumbler.currentIndex !== selected) {
-            tumbler.currentIndex = selected
-            tumbler.positionViewAtIndex(selected, Tumbler.Center)
-        }
+        const shown = wheels.itemAt(wheel)
+        shown.rows = rows
+        // A wheel still turning reports its own row when it comes to rest.
+        if (!shown.moving)
+            shown.currentIndex = selected
     }
     function chosenRows() {
         const rows = []
@@ -60,37 +57,27 @@ Item {
             }
         }
 
+        // White down to the container's bottom edge: the wheel (162) leaves 2 points below it.
         Rectangle {
+            objectName: "pickerWheelArea"
             y: toolbar.height
             width: parent.width
-            height: 162
+            height: container.height - toolbar.height
             color: "white"
             clip: true
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                height: parent.height
+                height: 162
                 Repeater {
                     id: wheels
                     model: panel.wheelShares
-                    delegate: Tumbler {
-                        id: tumbler
+                    delegate: Wheel {
                         required property int index
                         required property real modelData
                         objectName: "pickerWheel" + index
                         width: container.width * modelData
                         height: parent.height
-                        wrap: false
-                        visibleItemCount: 5
-                        model: []
-                        delegate: Text {
-                            required property var modelData
-                            required property int index
-                            text: modelData
-                            font.pixelSize: 20
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            opacity: 1.0 - Math.abs(Tumbler.displacement) / (tumbler.visibleItemCount / 2 + 0.5)
-                        }
+                        fontSize: 20
                         onMovingChanged: if (!moving) panel.wheelSettled(index, currentIndex)
                     }
                 }

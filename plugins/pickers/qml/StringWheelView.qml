@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The string wheel panel: the window dimmed to 20 %, a white panel 244 high at the bottom with a
 // 44.5 bar ("取消", title, "确定") over a 200 high wheel; up in 0.3 s, down in 0.2 s.
@@ -62,26 +61,14 @@ Item {
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: "#c8c7cc" }
         }
 
-        Tumbler {
+        Wheel {
             id: wheel
             objectName: "stringWheel"
             y: bar.height
             width: parent.width
             height: 200
-            wrap: false
-            visibleItemCount: 5
-            model: root.rows
+            rows: root.rows
             Component.onCompleted: currentIndex = root.startRow
-            delegate: Text {
-                required property var modelData
-                required property int index
-                text: modelData
-                font.pixelSize: 18
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2 + 0.5)
-            }
         }
     }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QUrl>
+#include <QVariantMap>
+
+// The layer that sheets, alerts, menus and wheel panels are drawn on: one Qt Quick item over the
+// whole device screen that holds a view, above its pages, bars, modal screens and status bar. The
+// layer object belongs to that screen (it ends with it) and owns its item; once closed, both go.
+// A panel that slides away declares `function slideOut()` and `signal slidOut()`: it stays drawn
+// while it slides, but is closed for every other purpose from the start of the slide.
+class OverlayLayer : public QObject {
+    Q_OBJECT
+public:
+    // Above everything on the device screen; the one place that says how high overlays lie.
+    static constexpr qreal z = 3000;
+
+    QQuickItem *item() const { return item_; }
+    bool isOpen() const { return item_ && !closing_; }
+
+    // The item overlays cover: the device screen holding the view, or its topmost item when it is
+    // on no device screen.
+    static QQuickItem *screenOf(QQuickItem *view);
+
+protected:
+    OverlayLayer() = default;
+
+    // Makes the component over the screen that holds the view; false when it cannot be made.
+    bool open(QQuickItem *view, const QUrl &source, const QVariantMap &properties = {});
+    enum class Leave { AtOnce, SlidingAway };
+    // Closes the layer; false when it was already closed.
+    bool close(Leave leave = Leave::AtOnce);
+
+private slots:
+    void remove();
+
+private:
+    QPointer<QQuickItem> item_;
+    bool closing_ = false;
+};
