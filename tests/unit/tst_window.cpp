@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -122,6 +123,23 @@ private slots:
         QCOMPARE(core()->pageStack().size(), 1);
         QCOMPARE(core()->getCurrentVC(), start);
         QVERIFY(webViewOf(start)->scripts.isEmpty()); // back without a script
+    }
+
+    // Ctrl+Left turns the screen to landscape, Ctrl+Right back; the page fills the turned screen.
+    void ctrlArrowsTurnTheScreen() {
+        launch(DeviceProfile::phone());
+        DeviceScreen *screen = app_->window();
+        screen->setZoom(100);
+        QQuickItem *page = core()->view();
+        QTest::keyClick(window(), Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(screen->isLandscape());
+        QCOMPARE(window()->size(), QSize(667, 375));
+        QCOMPARE(page->width(), 667.0);
+        QTest::keyClick(window(), Qt::Key_Right, Qt::ControlModifier);
+        QVERIFY(!screen->isLandscape());
+        QCOMPARE(window()->size(), QSize(375, 667));
+        QCOMPARE(page->width(), 375.0);
+        QCOMPARE(screen->grab().deviceIndependentSize().toSize(), QSize(375, 667));
     }
 
     void changedFileReloadsTheTopPage() {
