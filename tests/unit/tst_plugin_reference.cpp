@@ -37,21 +37,26 @@ ClassesByService inventoryServices() {
     return services;
 }
 
-// The reference's actions by class: "## `Class`" opens a class, "### `action`" names an action.
-ActionsByClass documentedActions(const QString &text) {
-    static const QRegularExpression heading(QStringLiteral("^(##|###) `([A-Za-z]+)`"),
-                                            QRegularExpression::MultilineOption);
+// Actions by class from a text whose matches open a class (capture 1) or name an action (capture 2).
+ActionsByClass actionsByClass(const QRegularExpression &line, const QString &text) {
     ActionsByClass actions;
     QString currentClass;
-    for (const QRegularExpressionMatch &match : heading.globalMatch(text)) {
-        if (match.captured(1) == QLatin1String("##")) {
-            currentClass = match.captured(2);
+    for (const QRegularExpressionMatch &match : line.globalMatch(text)) {
+        if (!match.captured(1).isEmpty()) {
+            currentClass = match.captured(1);
             actions[currentClass];
         } else if (!currentClass.isEmpty()) {
             actions[currentClass] << match.captured(2);
         }
     }
     return actions;
+}
+
+// The reference: "## `Class`" opens a class, "### `action`" names an action.
+ActionsByClass documentedActions(const QString &text) {
+    static const QRegularExpression heading(QStringLiteral("^(?:## `([A-Za-z]+)`|### `([A-Za-z]+)`)"),
+                                            QRegularExpression::MultilineOption);
+    return actionsByClass(heading, text);
 }
 
 // The reference's table of conventional names: "| Service | `Class` |", two pairs to a row.
@@ -86,18 +91,7 @@ ActionsByClass typedActions(const QString &typings) {
     static const QRegularExpression line(
         QStringLiteral("^\\s*(?:interface (\\w+) \\{|(\\w+): (?:Answering|Silent)<)"),
         QRegularExpression::MultilineOption);
-    ActionsByClass actions;
-    QString currentClass;
-    for (const QRegularExpressionMatch &match :
-         line.globalMatch(block(typings, QStringLiteral("namespace Plugins")))) {
-        if (!match.captured(1).isEmpty()) {
-            currentClass = match.captured(1);
-            actions[currentClass];
-        } else if (!currentClass.isEmpty()) {
-            actions[currentClass] << match.captured(2);
-        }
-    }
-    return actions;
+    return actionsByClass(line, block(typings, QStringLiteral("namespace Plugins")));
 }
 
 // Lumo.Services: "Service: Plugins.Class;".
