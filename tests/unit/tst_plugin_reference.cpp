@@ -156,22 +156,22 @@ private slots:
                  PluginRegistry::Start::WithEachPage);
     }
 
-    void theReferenceDocumentsEveryActionAndNoOther() {
-        const QString reference = readSource(QStringLiteral("docs/plugins.md"));
-        QVERIFY2(!reference.isEmpty(), "docs/plugins.md is missing");
-        const ActionsByClass documented = documentedActions(reference);
-        QCOMPARE(difference(inventoryActions(), documented), QStringList());
-        QCOMPARE(difference(documented, inventoryActions()), QStringList());
-        QCOMPARE(documentedServices(reference), inventoryServices());
+    // Each row: a file that names every class, its actions and the service names, and how it is read.
+    void everyActionAndServiceAndNoOther_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("typings");
+        QTest::newRow("reference") << "docs/plugins.md" << false;
+        QTest::newRow("typings") << "core/js/lumo.d.ts" << true;
     }
-
-    void theTypingsDeclareEveryActionAndNoOther() {
-        const QString typings = readSource(QStringLiteral("core/js/lumo.d.ts"));
-        QVERIFY2(!typings.isEmpty(), "core/js/lumo.d.ts is missing");
-        const ActionsByClass typed = typedActions(typings);
-        QCOMPARE(difference(inventoryActions(), typed), QStringList());
-        QCOMPARE(difference(typed, inventoryActions()), QStringList());
-        QCOMPARE(typedServices(typings), inventoryServices());
+    void everyActionAndServiceAndNoOther() {
+        QFETCH(QString, file);
+        QFETCH(bool, typings);
+        const QString text = readSource(file);
+        QVERIFY2(!text.isEmpty(), qPrintable(file + QStringLiteral(" is missing")));
+        const ActionsByClass named = typings ? typedActions(text) : documentedActions(text);
+        QCOMPARE(difference(inventoryActions(), named), QStringList());
+        QCOMPARE(difference(named, inventoryActions()), QStringList());
+        QCOMPARE(typings ? typedServices(text) : documentedServices(text), inventoryServices());
     }
 
     // The sample maps every class, under its service name, and starts what starts with each page; a
