@@ -21,6 +21,15 @@ qint64 truncated(double number) {
     return qint64(std::clamp(std::trunc(number), -limit, limit));
 }
 
+// The argument when its value is of type T.
+template <typename T>
+Argument<T> ofType(const PluginCommand &command, qsizetype index, const QString &kind, const QString &name) {
+    const QVariant value = command.argument(index);
+    if (value.metaType() != QMetaType::fromType<T>())
+        return Argument<T>::refused(command.mustBe(index, kind, name));
+    return Argument<T>::of(value.value<T>());
+}
+
 } // namespace
 
 bool PluginCommand::isAbsent(qsizetype index) const {
@@ -34,10 +43,7 @@ QString PluginCommand::mustBe(qsizetype index, const QString &kind, const QStrin
 }
 
 Argument<QString> PluginCommand::text(qsizetype index, const QString &name) const {
-    const QVariant value = argument(index);
-    if (!isOfType(value, QMetaType::QString))
-        return Argument<QString>::refused(mustBe(index, QStringLiteral("a text"), name));
-    return Argument<QString>::of(value.toString());
+    return ofType<QString>(*this, index, QStringLiteral("a text"), name);
 }
 
 Argument<double> PluginCommand::number(qsizetype index, const QString &name) const {
@@ -66,15 +72,9 @@ Argument<bool> PluginCommand::boolean(qsizetype index, const QString &name) cons
 }
 
 Argument<QVariantMap> PluginCommand::map(qsizetype index, const QString &name) const {
-    const QVariant value = argument(index);
-    if (!isOfType(value, QMetaType::QVariantMap))
-        return Argument<QVariantMap>::refused(mustBe(index, QStringLiteral("an object"), name));
-    return Argument<QVariantMap>::of(value.toMap());
+    return ofType<QVariantMap>(*this, index, QStringLiteral("an object"), name);
 }
 
 Argument<QVariantList> PluginCommand::list(qsizetype index, const QString &name) const {
-    const QVariant value = argument(index);
-    if (!isOfType(value, QMetaType::QVariantList))
-        return Argument<QVariantList>::refused(mustBe(index, QStringLiteral("an array"), name));
-    return Argument<QVariantList>::of(value.toList());
+    return ofType<QVariantList>(*this, index, QStringLiteral("an array"), name);
 }

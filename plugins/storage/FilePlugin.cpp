@@ -130,6 +130,27 @@ bool FilePlugin::failsRelativePath(const PluginCommand &command, const QString &
     return true;
 }
 
+std::optional<QString> FilePlugin::pathArgument(const PluginCommand &command) {
+    const Argument<QString> path = command.text(0, QStringLiteral("path"));
+    if (!path) {
+        fail(command, path.error());
+        return std::nullopt;
+    }
+    if (failsRelativePath(command, *path))
+        return std::nullopt;
+    return *path;
+}
+
+bool FilePlugin::foundAt(const PluginCommand &command, const QString &path) {
+    if (!existsAt(path)) {
+        Log::print(QStringLiteral("文件不存在:%@"), {path});
+        fail(command, fileNotFound);
+        return false;
+    }
+    Log::print(QStringLiteral("文件存在:%@"), {path});
+    return true;
+}
+
 void FilePlugin::getImageInfo(const PluginCommand &command) {
     const QUrl url = UrlContent::parse(command.text(0).valueOr(QString()));
     if (url.isLocalFile() && failsRelativePath(command, url.toLocalFile()))
@@ -179,34 +200,26 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
 }
 
 void FilePlugin::readAsString(const PluginCommand &command) {
-    const Argument<QString> path = command.text(0, QStringLiteral("path"));
-    if (!path) {
-        fail(command, path.error());
-        return;
-    }
-    if (failsRelativePath(command, *path))
+    const std::optional<QString> path = pathArgument(command);
+    if (!path)
         return;
     inOrder([this, command, path = *path] {
-        if (!existsAt(path)) {
-            Log::print(QStringLiteral("文件不存在:%@"), {path});
-            fail(command, fileNotFound);
+        if (!foundAt(command, path))
             return;
-        }
-        Log::print(QStringLiteral("文件存在:%@"), {path});
         const QString text = readUtf8(path);
         succeed(command, text.isNull() ? QVariant() : QVariant(text));
     });
 }
 
 void FilePlugin::writeAsString(const PluginCommand &command) {
-    const Argument<QString> path = command.text(0, QStringLiteral("path"));
+    const std::optional<QString> path = pathArgument(command);
+    if (!path)
+        return;
     const Argument<QString> text = command.text(1, QStringLiteral("text"));
-    if (!path || !text) {
-        fail(command, path ? text.error() : path.error());
+    if (!text) {
+        fail(command, text.error());
         return;
     }
-    if (failsRelativePath(command, *path))
-        return;
     inOrder([this, command, path = *path, text = *text] {
         Log::print(QStringLiteral("文件内容:%@"), {text});
         if (existsAt(path))
@@ -222,20 +235,12 @@ void FilePlugin::writeAsString(const PluginCommand &command) {
 }
 
 void FilePlugin::removeFile(const PluginCommand &command) {
-    const Argument<QString> path = command.text(0, QStringLiteral("path"));
-    if (!path) {
-        fail(command, path.error());
-        return;
-    }
-    if (failsRelativePath(command, *path))
+    const std::optional<QString> path = pathArgument(command);
+    if (!path)
         return;
     inOrder([this, command, path = *path] {
-        if (!existsAt(path)) {
-            Log::print(QStringLiteral("文件不存在:%@"), {path});
-            fail(command, fileNotFound);
+        if (!foundAt(command, path))
             return;
-        }
-        Log::print(QStringLiteral("文件存在:%@"), {path});
         if (!removeAt(path)) {
             fail(command, QStringLiteral("The file could not be deleted."));
             return;

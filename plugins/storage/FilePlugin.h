@@ -37,6 +37,10 @@ private:
     void load(const QUrl &url, std::function<void(const Bytes &bytes)> task);
     // Answers an error when the path is relative: it would name a file wherever lumo-debug was started.
     bool failsRelativePath(const PluginCommand &command, const QString &path);
+    // The argument when it is an absolute path; nothing, with the error answered, otherwise.
+    std::optional<QString> pathArgument(const PluginCommand &command);
+    // Logs whether something is at the path; answers "Can not find the file." when nothing is.
+    bool foundAt(const PluginCommand &command, const QString &path);
 
     HttpClient downloads_;
 };

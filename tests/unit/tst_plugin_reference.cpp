@@ -37,21 +37,26 @@ ClassesByService inventoryServices() {
     return services;
 }
 
-// The reference's actions by class: "## `Class`" opens a class, "### `action`" names an action.
-ActionsByClass documentedActions(const QString &text) {
-    static const QRegularExpression heading(QStringLiteral("^(##|###) `([A-Za-z]+)`"),
-                                            QRegularExpression::MultilineOption);
+// Actions by class from a text whose matches open a class (capture 1) or name an action (capture 2).
+ActionsByClass actionsByClass(const QRegularExpression &line, const QString &text) {
     ActionsByClass actions;
     QString currentClass;
-    for (const QRegularExpressionMatch &match : heading.globalMatch(text)) {
-        if (match.captured(1) == QLatin1String("##")) {
-            currentClass = match.captured(2);
+    for (const QRegularExpressionMatch &match : line.globalMatch(text)) {
+        if (!match.captured(1).isEmpty()) {
+            currentClass = match.captured(1);
             actions[currentClass];
         } else if (!currentClass.isEmpty()) {
             actions[currentClass] << match.captured(2);
         }
     }
     return actions;
+}
+
+// The reference: "## `Class`" opens a class, "### `action`" names an action.
+ActionsByClass documentedActions(const QString &text) {
+    static const QRegularExpression heading(QStringLiteral("^(?:## `([A-Za-z]+)`|### `([A-Za-z]+)`)"),
+                                            QRegularExpression::MultilineOption);
+    return actionsByClass(heading, text);
 }
 
 // The reference's table of conventional names: "| Service | `Class` |", two pairs to a row.
@@ -86,18 +91,7 @@ ActionsByClass typedActions(const QString &typings) {
     static const QRegularExpression line(
         QStringLiteral("^\\s*(?:interface (\\w+) \\{|(\\w+): (?:Answering|Silent)<)"),
         QRegularExpression::MultilineOption);
-    ActionsByClass actions;
-    QString currentClass;
-    for (const QRegularExpressionMatch &match :
-         line.globalMatch(block(typings, QStringLiteral("namespace Plugins")))) {
-        if (!match.captured(1).isEmpty()) {
-            currentClass = match.captured(1);
-            actions[currentClass];
-        } else if (!currentClass.isEmpty()) {
-            actions[currentClass] << match.captured(2);
-        }
-    }
-    return actions;
+    return actionsByClass(line, block(typings, QStringLiteral("namespace Plugins")));
 }
 
 // Lumo.Services: "Service: Plugins.Class;".
@@ -162,22 +156,22 @@ private slots:
                  PluginRegistry::Start::WithEachPage);
     }
 
-    void theReferenceDocumentsEveryActionAndNoOther() {
-        const QString reference = readSource(QStringLiteral("docs/plugins.md"));
-        QVERIFY2(!reference.isEmpty(), "docs/plugins.md is missing");
-        const ActionsByClass documented = documentedActions(reference);
-        QCOMPARE(difference(inventoryActions(), documented), QStringList());
-        QCOMPARE(difference(documented, inventoryActions()), QStringList());
-        QCOMPARE(documentedServices(reference), inventoryServices());
+    // Each row: a file that names every class, its actions and the service names, and how it is read.
+    void everyActionAndServiceAndNoOther_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("typings");
+        QTest::newRow("reference") << "docs/plugins.md" << false;
+        QTest::newRow("typings") << "core/js/lumo.d.ts" << true;
     }
-
-    void theTypingsDeclareEveryActionAndNoOther() {
-        const QString typings = readSource(QStringLiteral("core/js/lumo.d.ts"));
-        QVERIFY2(!typings.isEmpty(), "core/js/lumo.d.ts is missing");
-        const ActionsByClass typed = typedActions(typings);
-        QCOMPARE(difference(inventoryActions(), typed), QStringList());
-        QCOMPARE(difference(typed, inventoryActions()), QStringList());
-        QCOMPARE(typedServices(typings), inventoryServices());
+    void everyActionAndServiceAndNoOther() {
+        QFETCH(QString, file);
+        QFETCH(bool, typings);
+        const QString text = readSource(file);
+        QVERIFY2(!text.isEmpty(), qPrintable(file + QStringLiteral(" is missing")));
+        const ActionsByClass named = typings ? typedActions(text) : documentedActions(text);
+        QCOMPARE(difference(inventoryActions(), named), QStringList());
+        QCOMPARE(difference(named, inventoryActions()), QStringList());
+        QCOMPARE(typings ? typedServices(text) : documentedServices(text), inventoryServices());
     }
 
     // The sample maps every class, under its service name, and starts what starts with each page; a
