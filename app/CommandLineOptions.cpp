@@ -19,6 +19,7 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
+    "                  [--automation PORT]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug --help | --version\n");
 
@@ -42,6 +43,10 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("FILE")},
         {QStringLiteral("log"), QStringLiteral("Appends the log to this file too."), QStringLiteral("FILE")},
         {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
+         QStringLiteral("PORT")},
+        {QStringLiteral("automation"),
+         QStringLiteral("Serves the automation endpoint on 127.0.0.1 at PORT (0 picks a free one); the token "
+                        "is LUMO_AUTOMATION_TOKEN or a random one, printed on standard error."),
          QStringLiteral("PORT")},
         {QStringLiteral("debug-menu"),
          QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
@@ -201,6 +206,14 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
                 portError(parser.value(QStringLiteral("remote-debugging")), &options.remoteDebuggingPort);
             !e.isEmpty())
             *error = e;
+    if (parser.isSet(QStringLiteral("automation"))) {
+        bool ok = false;
+        const int port = parser.value(QStringLiteral("automation")).toInt(&ok);
+        if (ok && port >= 0 && port <= 65535)
+            options.automationPort = port;
+        else
+            *error = QStringLiteral("--automation takes a port number from 0 (a free one) to 65535.");
+    }
     if (parser.isSet(QStringLiteral("location")))
         options.locationSource = parseLocation(parser.value(QStringLiteral("location")), error);
     return options;

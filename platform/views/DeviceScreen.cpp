@@ -100,6 +100,12 @@ void DeviceScreen::setZoom(int percent) {
     layout();
 }
 
+void DeviceScreen::setLandscape(bool landscape) {
+    if ((screenSize_.width() > screenSize_.height()) != landscape)
+        screenSize_.transpose();
+    setZoom(zoom_);
+}
+
 void DeviceScreen::zoomIn() {
     const auto next = std::upper_bound(zoomSteps.cbegin(), zoomSteps.cend(), zoom_);
     setZoom(next == zoomSteps.cend() ? zoomSteps.constLast() : *next);

@@ -39,6 +39,10 @@ public:
 
     QQuickWindow *window() const { return window_.get(); }
 
+    // The simulated screen's size in points, turned when the device lies on its side.
+    QSizeF screenSize() const { return screenSize_; }
+    void setLandscape(bool landscape);
+
     ViewController *rootViewController() const { return root_.get(); }
     void setRootViewController(ViewControllerPtr controller);
 

@@ -5,6 +5,8 @@ import QtQuick.Controls
 // (toolbar 44, wheel 162) along the bottom, or centred when centred is set.
 Item {
     id: panel
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "dateTimePicker"
     property var wheelShares: []
     property bool centred: false
     signal doneClicked(var rows)
