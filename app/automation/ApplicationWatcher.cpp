@@ -141,17 +141,39 @@ void ApplicationWatcher::watchPage(LumoViewController *page) {
     const QString id = QStringLiteral("p%1").arg(nextPageId_++);
     pageIds_.insert(page, id);
     connect(page, &QObject::destroyed, this, [this, page] { pageIds_.remove(page); });
+    watchWebView(page);
+}
+
+// A page's web view is made with its view, which may come after the page joins the stack.
+void ApplicationWatcher::watchWebView(LumoViewController *page) {
     WebView *view = page->webView();
-    if (!view)
+    if (!view || watchedViews_.contains(view))
         return;
-    const QString setId = QStringLiteral("if (window.lumo) window.lumo.pageId = '%1';").arg(id);
-    connect(view, &WebView::loadFinished, this, [view, setId] { view->evaluateScript(setId); });
-    view->evaluateScript(setId);
+    watchedViews_.insert(view, false);
+    connect(view, &QObject::destroyed, this, [this, view] { watchedViews_.remove(view); });
+    connect(view, &WebView::loadStarted, this, [this, view] { watchedViews_.insert(view, false); });
+    connect(view, &WebView::loadFinished, this, [this, view] { watchedViews_.insert(view, false); });
+    const QString id = pageIdOf(page);
     connect(view, &WebView::consoleMessage, this, [this, id](int level, const QString &message) {
         journal_->record(QStringLiteral("console"), {{QStringLiteral("page"), id},
                                                      {QStringLiteral("level"), consoleLevel(level)},
                                                      {QStringLiteral("text"), message}});
     });
+}
+
+// Tells each page its id until the page has taken it; a new document forgets it.
+void ApplicationWatcher::givePageIds() {
+    for (const QPointer<LumoViewController> &page : std::as_const(stack_)) {
+        WebView *view = page ? page->webView() : nullptr;
+        if (!view || watchedViews_.value(view, true))
+            continue;
+        const QString script =
+            QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(pageIdOf(page));
+        view->evaluateScript(script, [this, view = QPointer<WebView>(view)](const QVariant &taken) {
+            if (view && taken.toBool() && watchedViews_.contains(view))
+                watchedViews_.insert(view, true);
+        });
+    }
 }
 
 QString ApplicationWatcher::pageIdOf(const LumoViewController *page) const {
@@ -186,6 +208,10 @@ QStringList ApplicationWatcher::shownScreens() const {
 }
 
 void ApplicationWatcher::checkScreens() {
+    for (const QPointer<LumoViewController> &page : std::as_const(stack_))
+        if (page)
+            watchWebView(page);
+    givePageIds();
     QList<QPair<QPointer<QQuickItem>, QString>> now;
     if (DeviceScreen *screen = delegate_->window())
         collectScreens(screen->window()->contentItem(), now);

@@ -36,6 +36,8 @@ public:
 private:
     void pageStackChanged();
     void watchPage(LumoViewController *page);
+    void watchWebView(LumoViewController *page);
+    void givePageIds();
     QString pageIdOf(const LumoViewController *page) const;
     void checkScreens();
     void logLine(const QString &line);
@@ -45,6 +47,8 @@ private:
     QPointer<LumoCoreViewController> controller_;
     QList<QPointer<LumoViewController>> stack_;
     QHash<const LumoViewController *, QString> pageIds_;
+    // Each page's web view, and whether its document holds the page's id.
+    QHash<const QObject *, bool> watchedViews_;
     int nextPageId_ = 1;
     QList<QPair<QPointer<QQuickItem>, QString>> screens_;
     QTimer screenTimer_;

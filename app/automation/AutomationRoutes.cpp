@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStyleHints>
@@ -27,6 +28,8 @@ namespace {
 constexpr int pendingCheckMs = 30;
 constexpr int wheelAttempts = 8;
 constexpr int resetLoadTimeoutMs = 20000;
+// Tumbler.Center, where positionViewAtIndex puts the row.
+constexpr int centrePosition = 1;
 
 qint64 now() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -278,8 +281,10 @@ void AutomationRoutes::select(RequestMembers &members, const QUrlQuery &, const 
     turnWheel(wheel->item, target, wheelAttempts, answer);
 }
 
-// Drags the wheel by the rows between where it rests and the target, waits until it rests again,
-// and tries again from there: a flick may land a row off, as under a finger.
+// Turns the wheel to the row, then gives it a short drag that springs back: the wheel moves and
+// comes to rest under the finger as after a flick, so that the panel's own handling of a settled
+// wheel runs (days follow months). Dragging the whole way proved unreliable: where a drag of a few
+// rows comes to rest depends on the wheel's row height and on the event times.
 void AutomationRoutes::turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft,
                                  const AutomationAnswer &answer) {
     if (!wheel) {
@@ -287,7 +292,7 @@ void AutomationRoutes::turnWheel(QPointer<QQuickItem> wheel, int row, int attemp
         return;
     }
     const int current = wheel->property("currentIndex").toInt();
-    if (current == row) {
+    if (attemptsLeft < wheelAttempts && current == row) {
         const QStringList rows = ScreenReader::wheelRows(wheel);
         answer(AutomationReply::json(
             {{QStringLiteral("row"), row}, {QStringLiteral("value"), rows.value(row)}}));
@@ -298,17 +303,30 @@ void AutomationRoutes::turnWheel(QPointer<QQuickItem> wheel, int row, int attemp
             409, QStringLiteral("The wheel rests on row %1, not %2.").arg(current).arg(row)));
         return;
     }
-    const int visibleRows = std::max(1, wheel->property("visibleItemCount").toInt());
-    const qreal rowHeight = wheel->height() / visibleRows;
-    const qreal reach = wheel->window() ? wheel->window()->height() : 600;
-    // The wheel follows the finger only once it has moved past the drag threshold.
-    const qreal threshold = QGuiApplication::styleHints()->startDragDistance();
-    const qreal rows = std::clamp((current - row) * rowHeight, -reach, reach);
-    const qreal distance = rows + (rows > 0 ? threshold : -threshold);
-    const QPointF centre = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
-    input_.drag(centre, centre + QPointF(0, distance));
+    wheel->setProperty("currentIndex", row);
+    // The wheel's view is put at the row too, as the pickers do themselves.
+    if (QQmlEngine *engine = qmlEngine(wheel)) {
+        QJSValue self = engine->newQObject(wheel);
+        QQmlEngine::setObjectOwnership(wheel, QQmlEngine::CppOwnership);
+        self.property(QStringLiteral("positionViewAtIndex")).callWithInstance(self, {row, centrePosition});
+    }
     hold([wheel] { return !wheel || !wheel->property("moving").toBool(); },
-         [this, wheel, row, attemptsLeft, answer](bool) { turnWheel(wheel, row, attemptsLeft - 1, answer); },
+         [this, wheel, row, attemptsLeft, answer](bool) {
+             if (!wheel) {
+                 turnWheel(wheel, row, attemptsLeft - 1, answer);
+                 return;
+             }
+             const qreal reach =
+                 QGuiApplication::styleHints()->startDragDistance() +
+                 wheel->height() / std::max(1, wheel->property("visibleItemCount").toInt()) / 3;
+             const QPointF centre = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
+             input_.dragAndBack(centre, centre + QPointF(0, reach));
+             hold([wheel] { return !wheel || !wheel->property("moving").toBool(); },
+                  [this, wheel, row, attemptsLeft, answer](bool) {
+                      turnWheel(wheel, row, attemptsLeft - 1, answer);
+                  },
+                  defaultTimeoutMs);
+         },
          defaultTimeoutMs);
 }
 

@@ -42,6 +42,21 @@ void InputSynthesizer::drag(const QPointF &from, const QPointF &to) {
     mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+void InputSynthesizer::dragAndBack(const QPointF &from, const QPointF &to) {
+    timestamp_ += 1000;
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= dragSteps; ++step) {
+        timestamp_ += dragStepMs;
+        const qreal share =
+            step <= dragSteps / 2 ? 2.0 * step / dragSteps : 2.0 * (dragSteps - step) / dragSteps;
+        mouse(QEvent::MouseMove, from + (to - from) * share, Qt::LeftButton);
+    }
+    timestamp_ += 300;
+    mouse(QEvent::MouseMove, from, Qt::LeftButton);
+    timestamp_ += dragStepMs;
+    mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
+}
+
 void InputSynthesizer::type(const QString &text) {
     if (!window_)
         return;

@@ -14,6 +14,8 @@ public:
     void tap(const QPointF &point);
     // Presses at one point, moves slowly to the other and releases, so that no flick follows.
     void drag(const QPointF &from, const QPointF &to);
+    // Presses, moves to the other point and back, and releases where it started.
+    void dragAndBack(const QPointF &from, const QPointF &to);
     void type(const QString &text);
     void keyClick(int key, Qt::KeyboardModifiers modifiers);
 
