@@ -29,3 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The end-to-end test client (testing/): puppeteer-core from the committed lock file.
+testing_dir="$(cd "$(dirname "$0")/.." && pwd)/testing"
+if command -v npm >/dev/null && [ ! -d "$testing_dir/node_modules/puppeteer-core" ]; then
+  (cd "$testing_dir" && npm ci --no-audit --no-fund)
+fi
