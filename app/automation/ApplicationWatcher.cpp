@@ -149,10 +149,11 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
     WebView *view = page->webView();
     if (!view || watchedViews_.contains(view))
         return;
-    watchedViews_.insert(view, false);
+    watchedViews_.insert(view, {});
     connect(view, &QObject::destroyed, this, [this, view] { watchedViews_.remove(view); });
-    connect(view, &WebView::loadStarted, this, [this, view] { watchedViews_.insert(view, false); });
-    connect(view, &WebView::loadFinished, this, [this, view] { watchedViews_.insert(view, false); });
+    const auto forget = [this, view] { watchedViews_[view] = {watchedViews_[view].document + 1, false}; };
+    connect(view, &WebView::loadStarted, this, forget);
+    connect(view, &WebView::loadFinished, this, forget);
     const QString id = pageIdOf(page);
     connect(view, &WebView::consoleMessage, this, [this, id](int level, const QString &message) {
         journal_->record(QStringLiteral("console"), {{QStringLiteral("page"), id},
@@ -165,13 +166,16 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
 void ApplicationWatcher::givePageIds() {
     for (const QPointer<LumoViewController> &page : std::as_const(stack_)) {
         WebView *view = page ? page->webView() : nullptr;
-        if (!view || watchedViews_.value(view, true))
+        if (!view || !watchedViews_.contains(view) || watchedViews_[view].holdsId)
             continue;
         const QString script =
             QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(pageIdOf(page));
-        view->evaluateScript(script, [this, view = QPointer<WebView>(view)](const QVariant &taken) {
-            if (view && taken.toBool() && watchedViews_.contains(view))
-                watchedViews_.insert(view, true);
+        const int document = watchedViews_[view].document;
+        view->evaluateScript(script, [this, view = QPointer<WebView>(view), document](const QVariant &taken) {
+            // An answer from a document that has since been replaced says nothing about the new one.
+            if (view && taken.toBool() && watchedViews_.contains(view) &&
+                watchedViews_[view].document == document)
+                watchedViews_[view].holdsId = true;
         });
     }
 }

@@ -47,8 +47,12 @@ private:
     QPointer<LumoCoreViewController> controller_;
     QList<QPointer<LumoViewController>> stack_;
     QHash<const LumoViewController *, QString> pageIds_;
-    // Each page's web view, and whether its document holds the page's id.
-    QHash<const QObject *, bool> watchedViews_;
+    // Each page's web view: which document it shows (counted by loads) and whether it holds the id.
+    struct ViewState {
+        int document = 0;
+        bool holdsId = false;
+    };
+    QHash<const QObject *, ViewState> watchedViews_;
     int nextPageId_ = 1;
     QList<QPair<QPointer<QQuickItem>, QString>> screens_;
     QTimer screenTimer_;
