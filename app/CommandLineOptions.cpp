@@ -19,7 +19,7 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
-    "                  [--debug-menu]\n"
+    "                  [--debug-menu] [--automation PORT]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug -h | --help | --version\n");
 
@@ -62,6 +62,10 @@ QList<QCommandLineOption> optionList() {
                         "warnings, view dumps); the log file always has it.")},
         {QStringLiteral("debug-menu"),
          QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
+        {QStringLiteral("automation"),
+         QStringLiteral("Serves the automation endpoint on 127.0.0.1 at PORT (0 picks a free one); the token "
+                        "is LUMO_AUTOMATION_TOKEN or a random one, printed on standard error."),
+         QStringLiteral("PORT")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
@@ -236,6 +240,14 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     if (parser.isSet(QStringLiteral("location"))) {
         options.location = parser.value(QStringLiteral("location"));
         options.locationSource = parseLocation(options.location, error);
+    }
+    if (parser.isSet(QStringLiteral("automation"))) {
+        bool ok = false;
+        const int port = parser.value(QStringLiteral("automation")).toInt(&ok);
+        if (ok && port >= 0 && port <= 65535)
+            options.automationPort = port;
+        else
+            *error = QStringLiteral("--automation takes a port number from 0 (a free one) to 65535.");
     }
     return options;
 }

@@ -22,6 +22,8 @@ struct CommandLineOptions {
     QString screenshotFile;
     QString logFile;
     int remoteDebuggingPort = 0;
+    // The automation endpoint's port (0: a free one); absent without --automation.
+    std::optional<int> automationPort;
     bool debugMenu = false;
     // Pictures standing in for the camera: one picture file or a folder of them.
     QString cameraPictures;

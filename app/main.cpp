@@ -4,6 +4,8 @@
 #include "app/DebugLumoCoreViewController.h"
 #include "app/QuitSignals.h"
 #include "app/WwwWatcher.h"
+#include "app/automation/AutomationAccess.h"
+#include "app/automation/AutomationServer.h"
 #include "core/CommandTrace.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
@@ -92,6 +94,19 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
                 QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
 }
 
+// The endpoint's address and token go to standard error only, never to the log file.
+std::unique_ptr<AutomationServer> startAutomation(AppDelegate &delegate, const CommandLineOptions &options,
+                                                  const QString &token, QString *error) {
+    const std::optional<int> devtools =
+        options.remoteDebuggingPort > 0 ? std::optional<int>(options.remoteDebuggingPort) : std::nullopt;
+    auto server = std::make_unique<AutomationServer>(&delegate, devtools);
+    if (!server->start(quint16(*options.automationPort), token, error))
+        return nullptr;
+    std::fprintf(stderr, "Automation: http://127.0.0.1:%d/ token %s\n", server->port(), qPrintable(token));
+    std::fflush(stderr);
+    return server;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -113,6 +128,12 @@ int main(int argc, char **argv) {
     error = options.checkEnvironment(appDir);
     if (!error.isEmpty())
         return usageError(error);
+    std::optional<QString> automationToken;
+    if (options.automationPort) {
+        automationToken = AutomationAccess::chooseToken(&error);
+        if (!automationToken)
+            return usageError(error);
+    }
 
     WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort, options.verbose});
     QGuiApplication app(argc, argv);
@@ -149,6 +170,12 @@ int main(int argc, char **argv) {
         watcher = std::make_unique<WwwWatcher>(ApplicationFolders::wwwDir());
         QObject::connect(watcher.get(), &WwwWatcher::changed, &delegate,
                          &AppDelegate::reloadTopPageAfterChange);
+    }
+    std::unique_ptr<AutomationServer> automation;
+    if (automationToken) {
+        automation = startAutomation(delegate, options, *automationToken, &error);
+        if (!automation)
+            return usageError(error);
     }
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());

@@ -34,6 +34,7 @@ void LumoCoreViewController::addPage(const PageInfoPtr &page) {
     pageStack_.append(page);
     if (page->vc)
         page->vc->setLumoCore(this);
+    emit pageStackChanged();
 }
 
 void LumoCoreViewController::push(const PageInfoPtr &page) {
@@ -46,6 +47,7 @@ void LumoCoreViewController::pop(const std::optional<QString> &callback) {
     if (pageStack_.size() > 1) {
         const PageInfoPtr previous = getPreviousPage();
         pageStack_.removeLast();
+        emit pageStackChanged();
         if (callback && previous->vc && previous->vc->webView())
             previous->vc->webView()->evaluateScript(*callback);
         popViewController(true);

@@ -53,6 +53,10 @@ public:
 
     void updateAccessToken(const QString &token);
 
+signals:
+    // A page was added to or taken from the stack.
+    void pageStackChanged();
+
 protected:
     LumoCoreViewController() = default;
     friend class ViewController;

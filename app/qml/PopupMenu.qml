@@ -50,6 +50,8 @@ Item {
                 model: menu.rows
                 delegate: Item {
                     objectName: "popupMenuRow" + index
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: modelData.title
                     width: column.width
                     height: modelData.subtitle.length > 0 ? 56 : 44
                     Column {

@@ -24,4 +24,9 @@ public:
     static inline const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
     static void notify(const Notice &notice, Outcome outcome);
+
+    // Hears every notice handed to notify(), also when no service runs (test automation records
+    // them); an empty observer removes it. Main thread only.
+    using Observer = std::function<void(const Notice &notice)>;
+    static void setObserver(Observer observer);
 };

@@ -7,6 +7,11 @@
 
 namespace {
 
+UrlSchemeHandlers::Observer &observer() {
+    static UrlSchemeHandlers::Observer instance;
+    return instance;
+}
+
 struct GFreeDeleter {
     void operator()(void *p) const { g_free(p); }
 };
@@ -51,7 +56,13 @@ bool UrlSchemeHandlers::canOpen(const QString &location) {
     return true;
 }
 
+void UrlSchemeHandlers::setObserver(Observer newObserver) {
+    observer() = std::move(newObserver);
+}
+
 bool UrlSchemeHandlers::open(const QString &location, QString *error) {
+    if (observer())
+        observer()(location);
     const QByteArray uri = location.toUtf8();
     if (schemeOf(uri).isEmpty()) {
         if (error)

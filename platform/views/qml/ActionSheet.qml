@@ -3,6 +3,8 @@ import QtQuick
 // The action sheet: a dimmed screen with a panel of buttons at the bottom and the cancel button below.
 Item {
     id: sheet
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "actionSheet"
     property var buttons: []
     property string cancelTitle
     signal chosen(int index)

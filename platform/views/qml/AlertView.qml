@@ -4,6 +4,8 @@ import QtQuick
 Item {
     id: root
     objectName: "alertView"
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: alert ? alert.title : ""
     property QtObject alert
     signal buttonPressed(int index)
 

@@ -2,6 +2,8 @@ import QtQuick
 
 // The message bar over the status bar; it shows what its model holds.
 Rectangle {
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: message ? message.text : ""
     property QtObject message
     height: 20
     visible: message !== null && message.shown

@@ -4,6 +4,8 @@ import QtQuick
 // C++ layout; a null rectangle means the element is absent.
 Item {
     id: overlay
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: label
     property bool shown: false
     property bool blocking: true
     property string label

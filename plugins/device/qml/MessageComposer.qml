@@ -5,6 +5,8 @@ import QtQuick.Controls
 // message text to edit.
 Rectangle {
     id: sheet
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "messageComposer"
     property QtObject composer
     color: "white"
 

@@ -4,6 +4,8 @@ import QtQuick
 // 140, 90 and the rest), a transparent layer above it, sliding up and down over 0.4 s.
 Item {
     id: root
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "dateWheelView"
     signal doneClicked(var rows)
     signal cancelClicked()
     signal outsideTapped()

@@ -4,6 +4,8 @@ import QtQuick
 // (toolbar 44, wheel 162 on white to the bottom edge) along the bottom, or centred when centred is set.
 Item {
     id: panel
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "dateTimePicker"
     property var wheelShares: []
     property bool centred: false
     signal doneClicked(var rows)

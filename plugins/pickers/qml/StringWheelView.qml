@@ -4,6 +4,8 @@ import QtQuick
 // 44.5 bar ("取消", title, "确定") over a 200 high wheel; up in 0.3 s, down in 0.2 s.
 Item {
     id: root
+    Accessible.role: Accessible.Dialog
+    Accessible.name: root.title
     property string title
     property var rows: []
     property int startRow: 0

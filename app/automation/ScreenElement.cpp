@@ -1,0 +1,22 @@
+#include "app/automation/ScreenElement.h"
+
+#include <QJsonArray>
+
+QJsonObject ScreenElement::toJson() const {
+    QJsonObject object{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("role"), role},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("rect"), QJsonObject{{QStringLiteral("x"), rect.x()},
+                                             {QStringLiteral("y"), rect.y()},
+                                             {QStringLiteral("width"), rect.width()},
+                                             {QStringLiteral("height"), rect.height()}}},
+        {QStringLiteral("enabled"), enabled},
+    };
+    if (hasValue)
+        object.insert(QStringLiteral("value"), value);
+    if (role == QLatin1String("wheel"))
+        object.insert(QStringLiteral("rows"), QJsonArray::fromStringList(rows));
+    return object;
+}

@@ -1,0 +1,306 @@
+#include "app/automation/ScreenReader.h"
+
+#include <QAccessible>
+#include <QColor>
+#include <QJSValue>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace {
+
+// A blocker over most of the screen is a dimmed layer, not a button, whatever it holds.
+constexpr qreal blockerShare = 0.8;
+
+// Children in the order a person sees them from above: higher z first, then the later one first.
+QList<QQuickItem *> topFirst(const QQuickItem *item) {
+    QList<QQuickItem *> children = item->childItems();
+    std::reverse(children.begin(), children.end());
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() > b->z(); });
+    return children;
+}
+
+qreal effectiveOpacity(const QQuickItem *item) {
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+bool isTransparentRectangle(const QQuickItem *item) {
+    if (!item->inherits("QQuickRectangle"))
+        return false;
+    const QColor color = item->property("color").value<QColor>();
+    const QObject *border = item->property("border").value<QObject *>();
+    return color.alpha() == 0 && (!border || border->property("width").toReal() <= 0);
+}
+
+bool catchesPoints(const QQuickItem *item) {
+    const bool paints = (item->flags() & QQuickItem::ItemHasContents) && !isTransparentRectangle(item);
+    const bool takesInput = item->isEnabled() && item->acceptedMouseButtons() != Qt::NoButton;
+    return paints || takesInput;
+}
+
+// The item a person sees at a point of the scene: the top-most that draws or takes input there.
+QQuickItem *topmostAt(QQuickItem *item, const QPointF &scenePoint) {
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    const QPointF local = item->mapFromScene(scenePoint);
+    const bool inside = item->contains(local);
+    if (item->clip() && !inside)
+        return nullptr;
+    for (QQuickItem *child : topFirst(item))
+        if (QQuickItem *hit = topmostAt(child, scenePoint))
+            return hit;
+    return inside && catchesPoints(item) ? item : nullptr;
+}
+
+bool isWithin(const QQuickItem *item, const QQuickItem *ancestor) {
+    for (; item; item = item->parentItem())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
+QObject *accessibleOf(const QQuickItem *item) {
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child;
+    return nullptr;
+}
+
+QString roleName(int role) {
+    switch (role) {
+    case QAccessible::Button:
+        return QStringLiteral("button");
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return QStringLiteral("debugButton");
+    case QAccessible::MenuItem:
+        return QStringLiteral("menuItem");
+    case QAccessible::StaticText:
+        return QStringLiteral("text");
+    case QAccessible::EditableText:
+        return QStringLiteral("textField");
+    case QAccessible::List:
+    case QAccessible::SpinBox:
+        return QStringLiteral("wheel");
+    case QAccessible::Dialog:
+        return QStringLiteral("sheet");
+    case QAccessible::AlertMessage:
+        return QStringLiteral("alert");
+    case QAccessible::ProgressBar:
+    case QAccessible::Animation:
+        return QStringLiteral("overlay");
+    case QAccessible::StatusBar:
+        return QStringLiteral("statusMessage");
+    case QAccessible::WebDocument:
+        return QStringLiteral("webPage");
+    default:
+        return {};
+    }
+}
+
+bool isContainerRole(const QString &role) {
+    return role == QLatin1String("sheet") || role == QLatin1String("alert") ||
+           role == QLatin1String("overlay");
+}
+
+bool takesInput(const QQuickItem *item) {
+    return item->inherits("QQuickMouseArea") || item->inherits("QQuickTumbler") ||
+           item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+bool holdsInputBesides(const QQuickItem *item, const QQuickItem *except) {
+    if (item != except && takesInput(item))
+        return true;
+    for (const QQuickItem *child : item->childItems())
+        if (holdsInputBesides(child, except))
+            return true;
+    return false;
+}
+
+// The visible texts under an item, in reading order, joined by a blank; parts that take input of
+// their own (other buttons, wheels, fields) are left out.
+QString visibleTexts(const QQuickItem *item, const QQuickItem *except = nullptr) {
+    QStringList texts;
+    if (item->inherits("QQuickText") && item->isVisible()) {
+        const QString text = item->property("text").toString().trimmed();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    for (const QQuickItem *child : item->childItems())
+        if (child->isVisible() && (!except || !holdsInputBesides(child, except))) {
+            const QString inner = visibleTexts(child, except);
+            if (!inner.isEmpty())
+                texts << inner;
+        }
+    return texts.join(QLatin1Char(' '));
+}
+
+bool isTextInput(const QQuickItem *item) {
+    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
+           !item->property("readOnly").toBool();
+}
+
+} // namespace
+
+QStringList ScreenReader::wheelRows(const QQuickItem *wheel) {
+    QVariant model = wheel->property("model");
+    if (model.canConvert<QJSValue>())
+        model = model.value<QJSValue>().toVariant();
+    QStringList rows;
+    if (model.metaType().id() == QMetaType::Int || model.metaType().id() == QMetaType::Double) {
+        for (int i = 0; i < model.toInt(); ++i)
+            rows << QString::number(i);
+        return rows;
+    }
+    for (const QVariant &row : model.toList())
+        rows << row.toString();
+    return rows;
+}
+
+QList<ScreenElement> ScreenReader::read() {
+    QList<ScreenElement> found;
+    // Sheets, alerts and menus lie over the device screen, beside it in the window.
+    if (screen_ && screen_->window())
+        visit(screen_->window()->contentItem(), found);
+    for (auto it = ids_.begin(); it != ids_.end();)
+        it = it->first ? std::next(it) : ids_.erase(it);
+    return found;
+}
+
+void ScreenReader::visit(QQuickItem *item, QList<ScreenElement> &found) {
+    if (!item->isVisible() || effectiveOpacity(item) < 0.01)
+        return;
+    bool descend = true;
+    if (std::optional<ScreenElement> element = classify(item, &descend)) {
+        element->rect = rectOf(item);
+        if (isSeen(item, element->rect)) {
+            element->item = item;
+            element->id = idOf(item);
+            found << *element;
+        }
+    }
+    if (!descend)
+        return;
+    // Screens are listed top-most first; the elements of one screen in their reading order.
+    const bool holdsScreens = item == screen_ || !item->parentItem() || item->parentItem() == screen_;
+    for (QQuickItem *child : holdsScreens ? topFirst(item) : item->childItems())
+        visit(child, found);
+}
+
+std::optional<ScreenElement> ScreenReader::classify(QQuickItem *item, bool *descend) const {
+    if (std::optional<ScreenElement> element = fromAccessible(item, descend))
+        return element;
+    return fromType(item, descend);
+}
+
+std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool *descend) const {
+    const QObject *accessible = accessibleOf(item);
+    if (!accessible)
+        return std::nullopt;
+    const QString role = roleName(accessible->property("role").toInt());
+    if (role.isEmpty())
+        return std::nullopt;
+    *descend = isContainerRole(role);
+    ScreenElement element;
+    element.role = role;
+    element.text = visibleTexts(item);
+    element.name = accessible->property("name").toString();
+    if (element.name.isEmpty())
+        element.name = element.text;
+    element.enabled = item->isEnabled();
+    if (role == QLatin1String("wheel")) {
+        element.rows = wheelRows(item);
+        element.value = element.rows.value(item->property("currentIndex").toInt());
+        element.hasValue = true;
+    } else if (role == QLatin1String("textField")) {
+        element.value = item->property("text").toString();
+        element.hasValue = true;
+    }
+    return element;
+}
+
+std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *descend) const {
+    ScreenElement element;
+    element.enabled = item->isEnabled();
+    if (item->inherits("QQuickWebEngineView")) {
+        *descend = false;
+        element.role = QStringLiteral("webPage");
+        element.name = item->property("title").toString();
+        element.text = item->property("url").toUrl().toString();
+        return element;
+    }
+    if (item->inherits("DragView")) {
+        *descend = false;
+        element.role = QStringLiteral("debugButton");
+        element.name = QStringLiteral("Debug");
+        return element;
+    }
+    if (item->inherits("QQuickTumbler")) {
+        *descend = false;
+        element.role = QStringLiteral("wheel");
+        element.name = item->objectName();
+        element.rows = wheelRows(item);
+        element.value = element.rows.value(item->property("currentIndex").toInt());
+        element.text = element.value;
+        element.hasValue = true;
+        return element;
+    }
+    if (isTextInput(item)) {
+        *descend = false;
+        element.role = QStringLiteral("textField");
+        element.name = item->property("placeholderText").toString();
+        if (element.name.isEmpty())
+            element.name = item->objectName();
+        element.value = item->property("text").toString();
+        element.hasValue = true;
+        return element;
+    }
+    if (item->inherits("QQuickMouseArea") && item->parentItem()) {
+        const QRectF rect = rectOf(item);
+        const QSizeF screen = screen_->size();
+        if (rect.width() * rect.height() >= blockerShare * screen.width() * screen.height())
+            return std::nullopt;
+        element.role = QStringLiteral("button");
+        element.name = visibleTexts(item->parentItem(), item);
+        element.text = element.name;
+        if (element.name.isEmpty())
+            return std::nullopt;
+        return element;
+    }
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
+        element.role = QStringLiteral("text");
+        element.name = item->property("text").toString().trimmed();
+        element.text = element.name;
+        if (element.name.isEmpty())
+            return std::nullopt;
+        return element;
+    }
+    return std::nullopt;
+}
+
+// Seen when what a person sees at the element's centre is the element or part of it. Texts that a
+// button shows are named by the button and not listed again.
+bool ScreenReader::isSeen(QQuickItem *item, const QRectF &rect) const {
+    if (!rect.intersects(QRectF(QPointF(0, 0), screen_->size())))
+        return false;
+    const QPointF centre = screen_->mapToScene(rect.center());
+    const QQuickItem *seen = topmostAt(screen_->window()->contentItem(), centre);
+    return seen && isWithin(seen, item);
+}
+
+QRectF ScreenReader::rectOf(const QQuickItem *item) const {
+    return item->mapRectToItem(screen_, QRectF(0, 0, item->width(), item->height()));
+}
+
+QString ScreenReader::idOf(QQuickItem *item) {
+    auto it = ids_.find(item);
+    if (it != ids_.end() && it->first)
+        return it->second;
+    const QString id = QStringLiteral("e%1").arg(nextId_++);
+    ids_.insert(item, {QPointer<QQuickItem>(item), id});
+    return id;
+}

@@ -1,0 +1,113 @@
+import type { ChildProcess } from 'node:child_process';
+import type { Page } from 'puppeteer-core';
+
+export interface LaunchOptions {
+  /** The application folder; the sample application by default. */
+  app?: string;
+  /** The application's home; a fresh one by default. */
+  home?: string;
+  device?: 'phone' | 'tablet';
+  /** A fixed position, an NMEA log file, or 'off'. */
+  location?: { latitude: number; longitude: number } | string;
+  /** A picture file or a folder of pictures standing in for the camera. */
+  camera?: string;
+  /** More lumo-debug arguments. */
+  args?: string[];
+  /** More environment variables. */
+  env?: Record<string, string>;
+  /** The lumo-debug executable; LUMO_DEBUG or the project's build by default. */
+  executable?: string;
+}
+
+export type Role =
+  | 'button' | 'text' | 'textField' | 'wheel' | 'sheet' | 'alert' | 'overlay'
+  | 'menuItem' | 'statusMessage' | 'debugButton' | 'webPage';
+
+export interface Rect { x: number; y: number; width: number; height: number }
+
+export interface ScreenElement {
+  id: string;
+  role: Role;
+  name: string;
+  text: string;
+  rect: Rect;
+  enabled: boolean;
+  /** Text fields: the text; wheels: the selected row's text. */
+  value?: string;
+  /** Wheels: the row texts. */
+  rows?: string[];
+}
+
+export type Target = string | { id: string } | { name: string; role?: Role } | { x: number; y: number };
+export type WheelTarget = string | { id: string } | { name: string };
+
+export interface WaitCondition {
+  name?: string;
+  role?: Role;
+  /** Part of an element's text or name. */
+  text?: string;
+  /** A regular expression on the top page's URL. */
+  page?: string | RegExp;
+  /** Wait until it is gone instead. */
+  gone?: boolean;
+}
+
+export interface PageEntry { index: number; url: string; title: string; pageId: string; loading: boolean }
+
+export interface Status {
+  app: { name: string; identifier: string; folder: string; home: string };
+  device: string;
+  screen: { width: number; height: number };
+  pages: PageEntry[];
+  screens: string[];
+  devtools: number | null;
+}
+
+interface EventBase { seq: number; time: number }
+export type LumoEvent = EventBase & (
+  | { type: 'console'; page: string; level: 'info' | 'warning' | 'error'; text: string }
+  | { type: 'log'; text: string }
+  | { type: 'pagePushed'; index: number; url: string; pageId: string }
+  | { type: 'pagePopped'; index: number; pageId: string }
+  | { type: 'screenShown' | 'screenClosed'; screen: string }
+  | { type: 'notice'; appName: string; summary: string; body: string; actions: string[];
+      hints: Record<string, unknown>; data: Record<string, unknown> | null; expireTimeoutMs: number }
+  | { type: 'urlOpened'; url: string }
+  | { type: 'broadcast'; name: string; object: unknown; data: Record<string, unknown> | null }
+  | { type: 'reset'; home: string });
+export type EventType = LumoEvent['type'];
+
+export class LumoError extends Error {
+  status?: number;
+  /** A screenshot taken when the call failed. */
+  screenshot?: string;
+  logTail: string[];
+}
+
+export class Lumo {
+  readonly process: ChildProcess;
+  readonly baseUrl: string;
+  readonly devtoolsPort: number;
+  logTail(count?: number): string[];
+  status(): Promise<Status>;
+  screen(): Promise<ScreenElement[]>;
+  page(index?: number): Promise<Page>;
+  tap(target: Target): Promise<unknown>;
+  select(wheel: WheelTarget, value: string | number): Promise<{ row: number; value: string }>;
+  type(field: WheelTarget, text: string): Promise<{ value: string }>;
+  back(): Promise<unknown>;
+  waitFor(condition: string | WaitCondition, options?: { timeoutMs?: number }): Promise<unknown>;
+  events(options?: { after?: number }): Promise<LumoEvent[]>;
+  waitForEvent<T extends EventType>(type: T, predicate?: (event: Extract<LumoEvent, { type: T }>) => boolean,
+                                    options?: { timeoutMs?: number }): Promise<Extract<LumoEvent, { type: T }>>;
+  screenshot(path: string): Promise<string>;
+  setLocation(latitude: number | null | 'off', longitude?: number): Promise<unknown>;
+  setCamera(path: string | null): Promise<unknown>;
+  rotate(orientation: 'portrait' | 'landscape'): Promise<unknown>;
+  broadcast(name: string, options?: { object?: unknown; data?: Record<string, unknown> }): Promise<unknown>;
+  reset(options?: { home?: string }): Promise<unknown>;
+  close(): Promise<void>;
+}
+
+export function launch(options?: LaunchOptions): Promise<Lumo>;
+export function defaultExecutable(): string;
