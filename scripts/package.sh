@@ -5,7 +5,7 @@
 # the installed tree there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" lumo-debug lumo_share_files
+"$root/scripts/build.sh" --target lumo-debug lumo_share_files
 (cd "$root/build" && cpack -G DEB >/dev/null)
 package=$(ls -t "$root"/build/lumo-debug_*_amd64.deb | head -1)
 dpkg-deb --field "$package" Package Version Depends
