@@ -124,7 +124,7 @@ int main(int argc, char **argv) {
     case CommandLineOptions::Mode::Run:
         break;
     }
-    const QString appDir = options.appDir.isEmpty() ? QStringLiteral(LUMO_SAMPLE_APP_DIR) : options.appDir;
+    const QString appDir = options.appDir.isEmpty() ? ApplicationFolders::sampleAppDir() : options.appDir;
     error = options.checkEnvironment(appDir);
     if (!error.isEmpty())
         return usageError(error);

@@ -25,6 +25,12 @@ QString ApplicationFolders::homeDir() {
     return folders().home;
 }
 
+QString ApplicationFolders::sampleAppDir() {
+    // Read before the application object exists, so not through QCoreApplication::applicationDirPath().
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir::cleanPath(QFileInfo(executable).absolutePath() + QStringLiteral("/../share/lumo/sample"));
+}
+
 void ApplicationFolders::setAppDir(const QString &dir) {
     folders().app = QFileInfo(dir).absoluteFilePath();
 }

@@ -8,6 +8,9 @@ class ApplicationFolders {
 public:
     static QString appDir();
     static QString homeDir();
+    // The sample application shipped with the executable, at ../share/lumo/sample from the executable's
+    // folder: in an installed tree and in the build tree alike.
+    static QString sampleAppDir();
     static QString wwwDir() { return appDir() + QStringLiteral("/www"); }
     static QString documentsDir() { return homeDir() + QStringLiteral("/Documents"); }
     static QString cachesDir() { return homeDir() + QStringLiteral("/Library/Caches"); }

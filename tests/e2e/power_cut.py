@@ -4,6 +4,7 @@ killed with SIGKILL at random moments. After every kill each file parses and hol
 is not older than what the previous kill left; the text file is whole.
 
 usage: power_cut.py LUMO_DEBUG FIXTURE_APP_DIR [KILLS]
+The moments are drawn from a seed, printed first: LUMO_POWER_CUT_SEED=<seed> replays a run.
 """
 import os
 import pathlib
@@ -62,7 +63,9 @@ def check(home, before):
 def main():
     lumo, app = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
     kills = int(sys.argv[3]) if len(sys.argv) > 3 else 50
-    rng = random.Random(int(os.environ.get('LUMO_POWER_CUT_SEED', time.time())))
+    seed = int(os.environ.get('LUMO_POWER_CUT_SEED', time.time_ns() % 1000000007))
+    print('seed %d: LUMO_POWER_CUT_SEED=%d replays this run' % (seed, seed), flush=True)
+    rng = random.Random(seed)
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
         home = scratch / 'home'

@@ -17,6 +17,7 @@ public:
     // nothing is left at exit but what a test really leaked.
     template <typename TestClass> static int run(int argc, char **argv) {
         int status = 0;
+        failOnQmlWarnings();
         {
             TestClass test;
             status = QTest::qExec(&test, argc, argv);
@@ -26,6 +27,9 @@ public:
     }
 
 private:
+    // Every warning of the QML engine (a mistyped name in QML, a failed binding, a property set by
+    // name that does not exist) fails the test function that caused it instead of printing a line.
+    static void failOnQmlWarnings();
     static void tearDown();
 };
 

@@ -1,5 +1,6 @@
 // The progress overlay: its layout as a table, and which taps, wheel turns and touches reach the
 // view below while it shows.
+#include "../support/TestApplication.h"
 #include "plugins/app/ProgressOverlay.h"
 #include "plugins/app/ProgressOverlayLayout.h"
 #include "platform/views/QuickEngine.h"
@@ -183,5 +184,5 @@ void ProgressOverlayTest::cleanupTestCase() {
     QuickEngine::end();
 }
 
-QTEST_MAIN(ProgressOverlayTest)
+LUMO_TEST_MAIN(ProgressOverlayTest)
 #include "tst_progressoverlay.moc"

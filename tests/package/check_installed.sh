@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Checks an installed tree of Lumo as a user meets it: PREFIX/bin/lumo-debug prints its version, runs
+# the installed sample headless (its start page found, so exit status 0), and makes a new application
+# with --init that runs too; the manual page, desktop entry, icon and typings are in place.
+# usage: check_installed.sh PREFIX
+#        check_installed.sh --install BUILD_DIR   (cmake --install into a temporary prefix first)
+set -euo pipefail
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+if [[ $1 == --install ]]; then
+    cmake --install "$2" --prefix "$scratch/prefix" >/dev/null
+    set -- "$scratch/prefix"
+fi
+prefix=$(cd "$1" && pwd)
+lumo=$prefix/bin/lumo-debug
+mkdir -m 0700 "$scratch/runtime"
+export XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for file in share/man/man1/lumo-debug.1 share/applications/lumo-debug.desktop \
+    share/icons/hicolor/scalable/apps/lumo-debug.svg share/lumo/typings/lumo.d.ts \
+    share/lumo/sample/container.xml share/lumo/template/container.xml; do
+    [[ -s $prefix/$file ]] || fail "$file is missing"
+done
+grep -qF '\fB\-\-quit\-after' "$prefix/share/man/man1/lumo-debug.1" || fail "the manual page lacks the options"
+
+version=$("$lumo" --version)
+[[ $version =~ ^lumo-debug\ [0-9]+\.[0-9]+ ]] || fail "--version printed '$version'"
+echo "$version"
+
+run() { # name, arguments...
+    local name=$1
+    shift
+    "$lumo" --headless --quit-after 6 --home "$scratch/home-$name" --log "$scratch/$name.log" \
+        --screenshot "$scratch/$name.png" "$@" >/dev/null 2>&1 || fail "$name: exit status $? ($(cat "$scratch/$name.log"))"
+    [[ -s $scratch/$name.png ]] || fail "$name: no screenshot"
+}
+
+run sample
+grep -q "$prefix/share/lumo/sample" "$scratch/sample.log" || fail "the sample did not come from $prefix/share/lumo"
+"$lumo" --init "$scratch/new-app" >/dev/null || fail "--init failed"
+run new-app --app "$scratch/new-app"
+echo "installed tree in $prefix: version, sample, --init and the files in place"
