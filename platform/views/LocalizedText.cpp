@@ -1,7 +1,7 @@
 #include "platform/views/LocalizedText.h"
 
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/storage/ApplicationFolders.h"
 
 #include <QFile>
 #include <QHash>

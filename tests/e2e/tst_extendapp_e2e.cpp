@@ -7,8 +7,8 @@
 #include "core/JsonText.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "plugins/app/ProgressOverlay.h"
 #include "plugins/app/QLViewController.h"
 

@@ -8,8 +8,8 @@
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
 #include "core/PluginRegistry.h"
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/http/HttpNetwork.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "plugins/network/CDVSSOPlugin.h"
 #include "plugins/network/HttpRequestPlugin.h"
 

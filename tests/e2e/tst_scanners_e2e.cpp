@@ -8,9 +8,9 @@
 #include "platform/camera/CameraSource.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/views/DeviceScreen.h"
+#include "plugins/scanners/BarcodeScannerPlugin.h"
 #include "plugins/scanners/QrReaderViewController.h"
 #include "plugins/scanners/ScanViewController.h"
-#include "plugins/scanners/BarcodeScannerPlugin.h"
 
 class ScannersE2eTest : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
-#include "platform/storage/ApplicationFolders.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpNetwork.h"
 #include "platform/http/HttpStandardHeaders.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "tests/support/net/RawHttpServer.h"
 #include "tests/support/net/TestCertificates.h"
 
@@ -37,7 +37,9 @@ Outcome send(HttpClient &client, const QString &method, const QString &location,
              int timeoutMilliseconds = 10000) {
     std::optional<Outcome> outcome;
     bool returned = false;
-    const auto onMainThread = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
+    const auto onMainThread = [] {
+        return QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
     client.send(
         method, location, params,
         [&](const HttpResponse &response, const QByteArray &body) {

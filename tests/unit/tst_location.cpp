@@ -150,7 +150,8 @@ private slots:
         const QString id = page->call("Location", "location", "[]");
         QTRY_COMPARE(page->results().size(), 1);
         QTest::qWait(100);
-        QCOMPARE(page->results(), QVariantList{QVariant(QVariantList{id, 1, fixText("1.000000", "2.000000"), 0})});
+        QCOMPARE(page->results(),
+                 QVariantList{QVariant(QVariantList{id, 1, fixText("1.000000", "2.000000"), 0})});
         QVERIFY(!logged(QStringLiteral("error:ClosedError")));
     }
 

@@ -1,9 +1,9 @@
 // The progress overlay: its layout as a table, and which taps, wheel turns and touches reach the
 // view below while it shows.
 #include "../support/TestApplication.h"
+#include "platform/views/QuickEngine.h"
 #include "plugins/app/ProgressOverlay.h"
 #include "plugins/app/ProgressOverlayLayout.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QPointingDevice>
 #include <QQuickItem>
