@@ -42,6 +42,16 @@ void checkReaderAgreesWithToolkit(const QString &text) {
         qFatal("The quick reader and the toolkit's reader disagree on: %s", qPrintable(text));
 }
 
+// The fake view records every load, script and delivery for tests to read; over millions of inputs
+// those records were the harness's own growth, so each input starts with none.
+void forgetRecords(FakeWebView *view) {
+    view->loads.clear();
+    view->htmlLoads.clear();
+    view->scripts.clear();
+    view->scriptTimes.clear();
+    view->deliveries.clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -52,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkReaderAgreesWithToolkit(batch);
     view->injectBatch(batch);
     QCoreApplication::processEvents();
-    view->deliveries.clear();
+    forgetRecords(view);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 int LumoTestPlugin::instancesMade = 0;
 
 namespace {
@@ -38,7 +40,9 @@ void LumoTestPlugin::answerInvalid(const PluginCommand &) {
 }
 
 void LumoTestPlugin::later(const PluginCommand &command) {
-    QTimer::singleShot(command.argument(1).toInt(), this,
+    // At most a second: a fuzzed delay of days would keep the command alive for the whole run.
+    const int delay = std::clamp(command.argument(1).toInt(), 0, 1000);
+    QTimer::singleShot(delay, this,
                        [this, self = shared_from_this(), command] { succeed(command, command.argument(0)); });
 }
 
