@@ -75,6 +75,8 @@ function locationArgument(location) {
 }
 
 const sleep = ms => new Promise(done => setTimeout(done, ms));
+// The losing side of a race: its timer does not keep the test process alive once the race is won.
+const deadlineAfter = ms => new Promise(done => setTimeout(done, ms).unref());
 
 /**
  * Starts lumo-debug headless and answers when the start page has loaded.
@@ -152,7 +154,7 @@ export class Lumo {
   async _started() {
     if (this.baseUrl) return;
     const address = new Promise(done => { this._onAddress = done; });
-    const timeout = sleep(START_TIMEOUT_MS).then(() => 'timeout');
+    const timeout = deadlineAfter(START_TIMEOUT_MS).then(() => 'timeout');
     const outcome = await Promise.race([address, this._exit, timeout]);
     if (outcome === 'timeout' || !this.baseUrl) {
       const why = outcome === 'timeout' ? 'did not open its automation endpoint in time'
@@ -184,7 +186,7 @@ export class Lumo {
         body: body ? JSON.stringify(body) : undefined,
       });
     } catch (error) {
-      const exit = await Promise.race([this._exit, sleep(200).then(() => null)]);
+      const exit = await Promise.race([this._exit, deadlineAfter(200).then(() => null)]);
       const why = exit ? `lumo-debug ended (exit code ${exit.code}, signal ${exit.signal})` : error.message;
       throw new LumoError(`${method} ${path} failed: ${why}.\nLast log lines:\n  ${this.logTail().join('\n  ')}`,
                           { logTail: this.logTail() });
@@ -331,7 +333,7 @@ export class Lumo {
           const page = await target.page();
           const id = await Promise.race([
             page?.evaluate(() => window.lumo && window.lumo.pageId).catch(error => `(${error.message})`),
-            sleep(1000).then(() => '(no answer)')]);
+            deadlineAfter(1000).then(() => '(no answer)')]);
           if (id === wanted.pageId) return page;
           seen.push(`${target.url()} ${id}`);
         }
@@ -353,11 +355,11 @@ export class Lumo {
 
   /** Ends lumo-debug; fails when it had ended by itself (a crash) before. */
   async close() {
-    const early = await Promise.race([this._exit, sleep(0).then(() => null)]);
+    const early = await Promise.race([this._exit, deadlineAfter(0).then(() => null)]);
     if (this._connected) (await this._connected.catch(() => null))?.disconnect();
     if (!early) {
       this.process.kill('SIGTERM');
-      const ended = await Promise.race([this._exit, sleep(5000).then(() => null)]);
+      const ended = await Promise.race([this._exit, deadlineAfter(5000).then(() => null)]);
       if (!ended) await this._kill();
     }
     rmSync(this._workDir, { recursive: true, force: true });

@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStyleHints>
@@ -26,10 +25,10 @@
 namespace {
 
 constexpr int pendingCheckMs = 30;
-constexpr int wheelAttempts = 8;
+constexpr int wheelAttempts = 20;
+// Rows one drag turns at most: a longer way is several drags, as a person turns a long wheel.
+constexpr int rowsPerDrag = 12;
 constexpr int resetLoadTimeoutMs = 20000;
-// Tumbler.Center, where positionViewAtIndex puts the row.
-constexpr int centrePosition = 1;
 
 qint64 now() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -281,10 +280,10 @@ void AutomationRoutes::select(RequestMembers &members, const QUrlQuery &, const 
     turnWheel(wheel->item, target, wheelAttempts, answer);
 }
 
-// Turns the wheel to the row, then gives it a short drag that springs back: the wheel moves and
-// comes to rest under the finger as after a flick, so that the panel's own handling of a settled
-// wheel runs (days follow months). Dragging the whole way proved unreliable: where a drag of a few
-// rows comes to rest depends on the wheel's row height and on the event times.
+// Turns the wheel to the row by dragging it the rows between, slowly so that no flick follows: the
+// wheel moves by the distance dragged and settles, so that the panel's own handling of a settled
+// wheel runs (days follow months). A wheel already on the row gets a short drag that springs back,
+// for the same reason. A drag that rests beside the row is corrected by the next one.
 void AutomationRoutes::turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft,
                                  const AutomationAnswer &answer) {
     if (!wheel) {
@@ -303,30 +302,17 @@ void AutomationRoutes::turnWheel(QPointer<QQuickItem> wheel, int row, int attemp
             409, QStringLiteral("The wheel rests on row %1, not %2.").arg(current).arg(row)));
         return;
     }
-    wheel->setProperty("currentIndex", row);
-    // The wheel's view is put at the row too, as the pickers do themselves.
-    if (QQmlEngine *engine = qmlEngine(wheel)) {
-        QJSValue self = engine->newQObject(wheel);
-        QQmlEngine::setObjectOwnership(wheel, QQmlEngine::CppOwnership);
-        self.property(QStringLiteral("positionViewAtIndex")).callWithInstance(self, {row, centrePosition});
+    const qreal rowHeight = wheel->height() / std::max(1, wheel->property("visibleItemCount").toInt());
+    const QPointF centre = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
+    if (current == row) {
+        const qreal reach = QGuiApplication::styleHints()->startDragDistance() + rowHeight / 3;
+        input_.dragAndBack(centre, centre + QPointF(0, reach));
+    } else {
+        const int rows = std::clamp(current - row, -rowsPerDrag, rowsPerDrag);
+        input_.drag(centre, centre + QPointF(0, rows * rowHeight));
     }
     hold([wheel] { return !wheel || !wheel->property("moving").toBool(); },
-         [this, wheel, row, attemptsLeft, answer](bool) {
-             if (!wheel) {
-                 turnWheel(wheel, row, attemptsLeft - 1, answer);
-                 return;
-             }
-             const qreal reach =
-                 QGuiApplication::styleHints()->startDragDistance() +
-                 wheel->height() / std::max(1, wheel->property("visibleItemCount").toInt()) / 3;
-             const QPointF centre = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
-             input_.dragAndBack(centre, centre + QPointF(0, reach));
-             hold([wheel] { return !wheel || !wheel->property("moving").toBool(); },
-                  [this, wheel, row, attemptsLeft, answer](bool) {
-                      turnWheel(wheel, row, attemptsLeft - 1, answer);
-                  },
-                  defaultTimeoutMs);
-         },
+         [this, wheel, row, attemptsLeft, answer](bool) { turnWheel(wheel, row, attemptsLeft - 1, answer); },
          defaultTimeoutMs);
 }
 

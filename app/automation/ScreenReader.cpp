@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QColor>
-#include <QJSValue>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -108,7 +107,7 @@ bool isContainerRole(const QString &role) {
 }
 
 bool takesInput(const QQuickItem *item) {
-    return item->inherits("QQuickMouseArea") || item->inherits("QQuickTumbler") ||
+    return item->inherits("QQuickMouseArea") || item->inherits("WheelItem") ||
            item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
@@ -147,18 +146,7 @@ bool isTextInput(const QQuickItem *item) {
 } // namespace
 
 QStringList ScreenReader::wheelRows(const QQuickItem *wheel) {
-    QVariant model = wheel->property("model");
-    if (model.canConvert<QJSValue>())
-        model = model.value<QJSValue>().toVariant();
-    QStringList rows;
-    if (model.metaType().id() == QMetaType::Int || model.metaType().id() == QMetaType::Double) {
-        for (int i = 0; i < model.toInt(); ++i)
-            rows << QString::number(i);
-        return rows;
-    }
-    for (const QVariant &row : model.toList())
-        rows << row.toString();
-    return rows;
+    return wheel->property("rows").toStringList();
 }
 
 QList<ScreenElement> ScreenReader::read() {
@@ -239,7 +227,7 @@ std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *desc
         element.name = QStringLiteral("Debug");
         return element;
     }
-    if (item->inherits("QQuickTumbler")) {
+    if (item->inherits("WheelItem")) {
         *descend = false;
         element.role = QStringLiteral("wheel");
         element.name = item->objectName();

@@ -21,7 +21,7 @@ public:
 
     QList<ScreenElement> read();
 
-    // A wheel's row texts and the index of its selected row.
+    // A wheel's row texts.
     static QStringList wheelRows(const QQuickItem *wheel);
 
 private:
