@@ -5,6 +5,7 @@
 
 #include "platform/views/AlertView.h"
 #include "platform/views/OverlayLayer.h"
+#include "platform/views/QuickEngine.h"
 
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -106,6 +107,12 @@ private slots:
         QCOMPARE(item->parentItem(), screen.screen.data());
         QTRY_VERIFY(!overlay);
         QVERIFY(!item);
+    }
+
+    // The engine ends with the test program, so that the leak check at exit sees only real leaks.
+    void cleanupTestCase() {
+        processDeletions();
+        QuickEngine::end();
     }
 
     void aViewOnNoDeviceScreenUsesItsTopmostItem() {
