@@ -1,13 +1,13 @@
 #include "app/ApplicationTemplate.h"
 
 #include "core/PluginRegistry.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace {
@@ -48,9 +48,8 @@ const QString startPage = QStringLiteral(R"(<!DOCTYPE html>
 )");
 
 QString writeFile(const QString &path, const QByteArray &content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return QStringLiteral("--init: could not write %1: %2").arg(path, file.errorString());
+    if (const std::optional<QString> error = AtomicFile::replace(path, content))
+        return QStringLiteral("--init: could not write %1: %2").arg(path, *error);
     return QString();
 }
 
