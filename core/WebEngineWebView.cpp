@@ -10,6 +10,7 @@
 
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
@@ -126,8 +127,22 @@ QUrl WebEngineWebView::url() const {
     return item_ ? item_->property("url").toUrl() : QUrl();
 }
 
+// The location the view would go back to, read from the view's history model; empty when none.
+QUrl WebEngineWebView::previousLocation() const {
+    auto *history = item_->property("history").value<QObject *>();
+    auto *backItems = history ? history->property("backItems").value<QAbstractItemModel *>() : nullptr;
+    if (!backItems || backItems->rowCount() == 0)
+        return QUrl();
+    const int urlRole = backItems->roleNames().key(QByteArrayLiteral("url"), -1);
+    return backItems->index(backItems->rowCount() - 1, 0).data(urlRole).toUrl();
+}
+
 bool WebEngineWebView::goBackInHistory() {
     if (!item_ || !item_->property("canGoBack").toBool())
+        return false;
+    // A view taken from the pool keeps the blank placeholder it started on: that entry is not the
+    // page's own history.
+    if (previousLocation().scheme() == QLatin1String("about"))
         return false;
     QMetaObject::invokeMethod(item_, "goBack");
     return true;

@@ -38,6 +38,7 @@ public:
     static QString deviceScript();
 
 private:
+    QUrl previousLocation() const;
     void screenTurned();
     void startTimeout();
     void loadTimedOut();
