@@ -81,6 +81,16 @@ for (let i = 0; i < 15; ++i) {
 }
 console.log(`reset(): median ${median(resets).toFixed(0)} ms (15 resets, to the start page loaded)`);
 
+// The endpoint idle: how often lumo-debug's main thread wakes while no request waits (the event
+// loop's thread; the engine's own threads are left out).
+const mainThreadWakes = pid => Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(
+  readFileSync(`/proc/${pid}/task/${pid}/status`, 'utf8'))[1]);
+await new Promise(done => setTimeout(done, 1000));
+const wakesBefore = mainThreadWakes(lumo.process.pid);
+await new Promise(done => setTimeout(done, 5000));
+console.log(`idle: lumo-debug's main thread woke ${mainThreadWakes(lumo.process.pid) - wakesBefore} times in 5 s ` +
+            'without a request');
+
 // 1000 taps and selects in a row: taps on the picker's bar (they change nothing), a select every
 // tenth time.
 await (await lumo.page()).evaluate(() => lumo.exec('Picker', 'oneSelect',

@@ -16,7 +16,6 @@ struct LogState {
     // Recursive: a toolkit message raised while an entry is written on the same thread must not hang.
     QRecursiveMutex mutex;
     std::unique_ptr<QFile> file;
-    Log::Tap tap;
     QList<std::pair<int, Log::Sink>> sinks;
     int nextSinkId = 1;
     bool standardError = true;
@@ -130,8 +129,6 @@ void Log::write(const Entry &entry) {
         s.file->write(bytes + '\n');
         s.file->flush();
     }
-    if (s.tap)
-        s.tap(line);
     const auto sinks = s.sinks; // a sink may remove itself
     for (const auto &[id, sink] : sinks)
         sink(entry, line);
@@ -226,12 +223,6 @@ void Log::setColour(bool colour) {
 
 void Log::captureToolkitMessages() {
     qInstallMessageHandler(toolkitMessage);
-}
-
-void Log::setTap(Tap tap) {
-    LogState &s = state();
-    QMutexLocker lock(&s.mutex);
-    s.tap = std::move(tap);
 }
 
 int Log::addSink(Sink sink) {

@@ -26,7 +26,6 @@ public:
         bool detail = false;
     };
 
-    using Tap = std::function<void(const QString &line)>;
     using Sink = std::function<void(const Entry &entry, const QString &line)>;
 
     static void write(const QString &line);
@@ -59,8 +58,6 @@ public:
     // Routes the toolkit's own messages (qWarning and the like, from any thread) into the log.
     static void captureToolkitMessages();
 
-    // Lets tests and tools see every line as it is written; an empty tap removes it.
-    static void setTap(Tap tap);
     // Every entry with its rendered line; returns an id for removeSink. A sink must not log.
     static int addSink(Sink sink);
     static void removeSink(int id);

@@ -3,7 +3,6 @@
 #include "core/WebEngineWebView.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace {
 
@@ -23,14 +22,9 @@ std::unique_ptr<WebView> makeStartedView() {
 } // namespace
 
 std::unique_ptr<WebView> WebViewPool::take() {
-    if (spare()) {
-        // Pages come in runs: the next spare starts while this page loads.
-        QTimer::singleShot(0, qApp, &WebViewPool::prepareSpare);
-        return std::move(spare());
-    }
-    // No spare yet (the start page): its renderer would share the processor with this page's on
-    // the way to the first page, so it starts once this page has loaded.
-    std::unique_ptr<WebView> view = makeStartedView();
+    std::unique_ptr<WebView> view = spare() ? std::move(spare()) : makeStartedView();
+    // A renderer starting beside the page's own would share the processor with it on the way to
+    // the page: the next spare starts once this page has loaded.
     QObject::connect(view.get(), &WebView::loadFinished, qApp, &WebViewPool::prepareSpare,
                      Qt::SingleShotConnection);
     return view;

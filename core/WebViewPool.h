@@ -8,8 +8,7 @@
 // does not wait for a renderer to start. Each page still has a renderer of its own.
 class WebViewPool {
 public:
-    // A started web view. The next spare is made on the next event-loop turn, or, when there was
-    // none to take, once the view taken has loaded its first page.
+    // A started web view. The next spare is made once the view taken has loaded its first page.
     static std::unique_ptr<WebView> take();
     // Makes the spare now (for example right after the first page has loaded).
     static void prepareSpare();

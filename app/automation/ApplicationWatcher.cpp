@@ -6,53 +6,14 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
-#include "platform/device/DesktopNotifications.h"
-#include "platform/device/UrlSchemeHandlers.h"
-#include "platform/views/DeviceScreen.h"
+#include "platform/device/OutgoingActivity.h"
+#include "platform/views/ShownScreens.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlContext>
-#include <QQuickWindow>
+#include <QQuickItem>
 
 namespace {
-
-// Parts of every screen, not screens of their own.
-const QStringList chrome{QStringLiteral("StatusBar"), QStringLiteral("NavigationBar"),
-                         QStringLiteral("SystemButton"), QStringLiteral("PageWebView")};
-
-QString componentFile(const QQuickItem *item) {
-    const QQmlContext *context = item ? qmlContext(item) : nullptr;
-    return context ? context->baseUrl().toString() : QString();
-}
-
-bool isShown(const QQuickItem *item) {
-    for (; item; item = item->parentItem())
-        if (!item->isVisible() || item->opacity() <= 0)
-            return false;
-    return true;
-}
-
-// The roots of the screens made from QML files.
-void collectScreens(QQuickItem *item, QList<QPair<QPointer<QQuickItem>, QString>> &found) {
-    if (!item->isVisible() || item->opacity() <= 0)
-        return;
-    const QString file = componentFile(item);
-    // A screen is a QML file's root placed on an item made in C++ (a layer, a controller's view).
-    if (file.endsWith(QLatin1String(".qml")) && item->parentItem() &&
-        componentFile(item->parentItem()).isEmpty()) {
-        const QString name = QFileInfo(QUrl(file).path()).completeBaseName();
-        if (!chrome.contains(name)) {
-            // What a screen holds is part of it, never a screen of its own.
-            if (isShown(item))
-                found.append({QPointer<QQuickItem>(item), name});
-            return;
-        }
-    }
-    for (QQuickItem *child : item->childItems())
-        collectScreens(child, found);
-}
 
 QString consoleLevel(int level) {
     switch (level) {
@@ -82,25 +43,37 @@ QJsonObject noticeFields(const DesktopNotifications::Notice &notice) {
 
 ApplicationWatcher::ApplicationWatcher(AppDelegate *delegate, EventJournal *journal)
     : delegate_(delegate), journal_(journal) {
-    Log::setTap([this](const QString &line) {
+    // Entries may come from any thread; the journal lives on this one.
+    logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) {
         QMetaObject::invokeMethod(
-            this, [this, line] { logLine(line); }, Qt::QueuedConnection);
+            this,
+            [this, line] {
+                journal_->record(QStringLiteral("log"), {{QStringLiteral("text"), line}});
+            },
+            Qt::QueuedConnection);
     });
-    UrlSchemeHandlers::setObserver([this](const QString &location) {
-        journal_->record(QStringLiteral("urlOpened"), {{QStringLiteral("url"), location}});
+    connect(&OutgoingActivity::instance(), &OutgoingActivity::locationHandedOver, this,
+            [this](const QString &location) {
+                journal_->record(QStringLiteral("urlOpened"), {{QStringLiteral("url"), location}});
+            });
+    connect(&OutgoingActivity::instance(), &OutgoingActivity::noticeHandedOver, this,
+            [this](const DesktopNotifications::Notice &notice) {
+                journal_->record(QStringLiteral("notice"), noticeFields(notice));
+            });
+    connect(&ShownScreens::instance(), &ShownScreens::shown, this, [this](const QString &name, bool settled) {
+        journal_->record(QStringLiteral("screenShown"),
+                         {{QStringLiteral("screen"), name}, {QStringLiteral("settled"), settled}});
     });
-    DesktopNotifications::setObserver([this](const DesktopNotifications::Notice &notice) {
-        journal_->record(QStringLiteral("notice"), noticeFields(notice));
-    });
-    connect(&screenTimer_, &QTimer::timeout, this, &ApplicationWatcher::checkScreens);
-    screenTimer_.start(screenCheckMs);
+    connect(&ShownScreens::instance(), &ShownScreens::closed, this,
+            [this](const QString &name, bool settled) {
+                journal_->record(QStringLiteral("screenClosed"),
+                                 {{QStringLiteral("screen"), name}, {QStringLiteral("settled"), settled}});
+            });
     followPageController();
 }
 
 ApplicationWatcher::~ApplicationWatcher() {
-    Log::setTap({});
-    UrlSchemeHandlers::setObserver({});
-    DesktopNotifications::setObserver({});
+    Log::removeSink(logSink_);
 }
 
 void ApplicationWatcher::followPageController() {
@@ -135,49 +108,44 @@ void ApplicationWatcher::pageStackChanged() {
                           {QStringLiteral("pageId"), pageIdOf(now.at(i))}});
     }
     stack_ = now;
+    emit pagesChanged();
 }
 
 void ApplicationWatcher::watchPage(LumoViewController *page) {
     const QString id = QStringLiteral("p%1").arg(nextPageId_++);
     pageIds_.insert(page, id);
     connect(page, &QObject::destroyed, this, [this, page] { pageIds_.remove(page); });
-    watchWebView(page);
+    if (page->webView())
+        watchWebView(page);
+    else
+        connect(
+            page, &ViewController::viewLoaded, this, [this, page] { watchWebView(page); },
+            Qt::SingleShotConnection);
 }
 
-// A page's web view is made with its view, which may come after the page joins the stack.
 void ApplicationWatcher::watchWebView(LumoViewController *page) {
     WebView *view = page->webView();
-    if (!view || watchedViews_.contains(view))
+    if (!view)
         return;
-    watchedViews_.insert(view, {});
-    connect(view, &QObject::destroyed, this, [this, view] { watchedViews_.remove(view); });
-    const auto forget = [this, view] { watchedViews_[view] = {watchedViews_[view].document + 1, false}; };
-    connect(view, &WebView::loadStarted, this, forget);
-    connect(view, &WebView::loadFinished, this, forget);
     const QString id = pageIdOf(page);
+    connect(view, &WebView::loadFinished, this, [this, view, id](const QUrl &, bool ok) {
+        if (ok)
+            giveId(view, id);
+        emit pagesChanged();
+    });
     connect(view, &WebView::consoleMessage, this, [this, id](int level, const QString &message) {
         journal_->record(QStringLiteral("console"), {{QStringLiteral("page"), id},
                                                      {QStringLiteral("level"), consoleLevel(level)},
                                                      {QStringLiteral("text"), message}});
     });
+    QQuickItem *item = view->item();
+    if (item && !item->property("loading").toBool() && !view->url().isEmpty())
+        giveId(view, id);
 }
 
-// Tells each page its id until the page has taken it; a new document forgets it.
-void ApplicationWatcher::givePageIds() {
-    for (const QPointer<LumoViewController> &page : std::as_const(stack_)) {
-        WebView *view = page ? page->webView() : nullptr;
-        if (!view || !watchedViews_.contains(view) || watchedViews_[view].holdsId)
-            continue;
-        const QString script =
-            QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(pageIdOf(page));
-        const int document = watchedViews_[view].document;
-        view->evaluateScript(script, [this, view = QPointer<WebView>(view), document](const QVariant &taken) {
-            // An answer from a document that has since been replaced says nothing about the new one.
-            if (view && taken.toBool() && watchedViews_.contains(view) &&
-                watchedViews_[view].document == document)
-                watchedViews_[view].holdsId = true;
-        });
-    }
+// Once per document: the bridge is in every document from its start, so it is there at its load.
+void ApplicationWatcher::giveId(WebView *view, const QString &id) {
+    view->evaluateScript(QStringLiteral("window.lumo && (window.lumo.pageId = '%1')").arg(id), {});
 }
 
 QString ApplicationWatcher::pageIdOf(const LumoViewController *page) const {
@@ -205,29 +173,7 @@ QJsonArray ApplicationWatcher::pages() const {
 
 QStringList ApplicationWatcher::shownScreens() const {
     QStringList names;
-    for (const auto &[item, name] : screens_)
-        if (item)
-            names << name;
+    for (const ShownScreens::Screen &screen : ShownScreens::instance().screens())
+        names << screen.name;
     return names;
-}
-
-void ApplicationWatcher::checkScreens() {
-    for (const QPointer<LumoViewController> &page : std::as_const(stack_))
-        if (page)
-            watchWebView(page);
-    givePageIds();
-    QList<QPair<QPointer<QQuickItem>, QString>> now;
-    if (DeviceScreen *screen = delegate_->window())
-        collectScreens(screen->window()->contentItem(), now);
-    for (const auto &[item, name] : std::as_const(screens_))
-        if (!item || !now.contains(qMakePair(item, name)))
-            journal_->record(QStringLiteral("screenClosed"), {{QStringLiteral("screen"), name}});
-    for (const auto &[item, name] : std::as_const(now))
-        if (!screens_.contains(qMakePair(item, name)))
-            journal_->record(QStringLiteral("screenShown"), {{QStringLiteral("screen"), name}});
-    screens_ = now;
-}
-
-void ApplicationWatcher::logLine(const QString &line) {
-    journal_->record(QStringLiteral("log"), {{QStringLiteral("text"), line}});
 }

@@ -5,24 +5,20 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
-#include <QTimer>
 
 class AppDelegate;
 class EventJournal;
 class LumoCoreViewController;
 class LumoViewController;
+class WebView;
 
-// Records into the journal what the application does: pages pushed and popped, native screens
-// shown and closed, console messages of every page, log lines, notices handed to the notification
-// service and locations handed to other applications. Gives every page an id, readable in the page
-// as lumo.pageId.
+// Records into the journal what the application does, as the parts that do it say so: pages pushed
+// and popped, native screens shown and closed, console messages of every page, log entries, notices
+// handed to the notification service and locations handed to other applications. Gives every page
+// an id when its document loads, readable in the page as lumo.pageId.
 class ApplicationWatcher : public QObject {
     Q_OBJECT
 public:
-    // How often the screens are looked at: cheap, and soon enough for a test to wait on.
-    static constexpr int screenCheckMs = 30;
-
     ApplicationWatcher(AppDelegate *delegate, EventJournal *journal);
     ~ApplicationWatcher() override;
 
@@ -33,27 +29,22 @@ public:
     // The names of the native screens shown now, top-most last.
     QStringList shownScreens() const;
 
+signals:
+    // A page came or went, or a page's document loaded.
+    void pagesChanged();
+
 private:
     void pageStackChanged();
     void watchPage(LumoViewController *page);
     void watchWebView(LumoViewController *page);
-    void givePageIds();
+    void giveId(WebView *view, const QString &id);
     QString pageIdOf(const LumoViewController *page) const;
-    void checkScreens();
-    void logLine(const QString &line);
 
     AppDelegate *delegate_;
     EventJournal *journal_;
     QPointer<LumoCoreViewController> controller_;
     QList<QPointer<LumoViewController>> stack_;
     QHash<const LumoViewController *, QString> pageIds_;
-    // Each page's web view: which document it shows (counted by loads) and whether it holds the id.
-    struct ViewState {
-        int document = 0;
-        bool holdsId = false;
-    };
-    QHash<const QObject *, ViewState> watchedViews_;
     int nextPageId_ = 1;
-    QList<QPair<QPointer<QQuickItem>, QString>> screens_;
-    QTimer screenTimer_;
+    int logSink_ = 0;
 };

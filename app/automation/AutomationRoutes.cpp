@@ -11,6 +11,8 @@
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/storage/ApplicationInfo.h"
 #include "platform/views/DeviceScreen.h"
+#include "platform/views/ShownScreens.h"
+#include "platform/views/SlideAnimation.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -24,15 +26,10 @@
 
 namespace {
 
-constexpr int pendingCheckMs = 30;
 constexpr int wheelAttempts = 20;
 // Rows one drag turns at most: a longer way is several drags, as a person turns a long wheel.
 constexpr int rowsPerDrag = 12;
 constexpr int resetLoadTimeoutMs = 20000;
-
-qint64 now() {
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 AutomationReply badRequest(const QString &sentence) {
     return AutomationReply::error(400, sentence);
@@ -56,9 +53,12 @@ AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> dev
     : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_),
       reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
           QStringLiteral("deviceScreen"))),
-      input_(delegate->window()->window()) {
+      input_(delegate->window()->window()), launchLocation_(LocationServices::sourceFactory()),
+      launchPictures_(CameraSource::shared().pictures()),
+      launchLandscape_(delegate->window()->isLandscape()) {
     connect(&journal_, &EventJournal::recorded, this, &AutomationRoutes::checkPending);
-    connect(&pendingTimer_, &QTimer::timeout, this, &AutomationRoutes::checkPending);
+    connect(&ShownScreens::instance(), &ShownScreens::changed, this, &AutomationRoutes::checkPending);
+    connect(&watcher_, &ApplicationWatcher::pagesChanged, this, &AutomationRoutes::checkPending);
 }
 
 AutomationRoutes::~AutomationRoutes() = default;
@@ -70,21 +70,22 @@ const QList<AutomationRoutes::Route> &AutomationRoutes::table() {
         {QStringLiteral("POST"),
          QStringLiteral("/tap"),
          {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("role"), QStringLiteral("x"),
-          QStringLiteral("y")},
+          QStringLiteral("y"), QStringLiteral("timeoutMs")},
          &AutomationRoutes::tap},
         {QStringLiteral("POST"),
          QStringLiteral("/select"),
-         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("row")},
+         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("row"),
+          QStringLiteral("timeoutMs")},
          &AutomationRoutes::select},
         {QStringLiteral("POST"),
          QStringLiteral("/type"),
-         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("text")},
+         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("text"), QStringLiteral("timeoutMs")},
          &AutomationRoutes::type},
         {QStringLiteral("POST"), QStringLiteral("/back"), {}, &AutomationRoutes::back},
         {QStringLiteral("POST"),
          QStringLiteral("/wait"),
          {QStringLiteral("name"), QStringLiteral("role"), QStringLiteral("text"), QStringLiteral("page"),
-          QStringLiteral("gone"), QStringLiteral("timeoutMs")},
+          QStringLiteral("gone"), QStringLiteral("settled"), QStringLiteral("timeoutMs")},
          &AutomationRoutes::wait},
         {QStringLiteral("GET"), QStringLiteral("/screenshot"), {}, &AutomationRoutes::screenshot},
         {QStringLiteral("GET"), QStringLiteral("/events"), {}, &AutomationRoutes::events},
@@ -166,6 +167,8 @@ void AutomationRoutes::status(RequestMembers &, const QUrlQuery &, const Automat
           QJsonObject{{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}}},
          {QStringLiteral("pages"), watcher_.pages()},
          {QStringLiteral("screens"), QJsonArray::fromStringList(watcher_.shownScreens())},
+         {QStringLiteral("camera"),
+          CameraSource::shared().usesPictures() ? QStringLiteral("pictures") : QStringLiteral("system")},
          {QStringLiteral("devtools"), devtoolsPort_ ? QJsonValue(*devtoolsPort_) : QJsonValue()}}));
 }
 
@@ -184,35 +187,87 @@ QString AutomationRoutes::visibleNames(const QList<ScreenElement> &elements) con
     return names.isEmpty() ? QStringLiteral("nothing with a name") : names.join(QStringLiteral(", "));
 }
 
-std::optional<ScreenElement> AutomationRoutes::find(RequestMembers &members, const QString &wantedRole,
-                                                    AutomationReply *error) {
-    const std::optional<QString> id = members.text(QStringLiteral("id"));
-    const std::optional<QString> name = members.text(QStringLiteral("name"));
-    const std::optional<QString> role =
+std::optional<AutomationRoutes::Target>
+AutomationRoutes::targetOf(RequestMembers &members, const QString &wantedRole, AutomationReply *error) {
+    Target target;
+    target.id = members.text(QStringLiteral("id"));
+    target.name = members.text(QStringLiteral("name"));
+    target.role =
         members.has(QStringLiteral("role")) ? members.text(QStringLiteral("role")) : std::optional<QString>();
+    target.wantedRole = wantedRole;
     if (!members.error().isEmpty()) {
         *error = badRequest(members.error());
         return std::nullopt;
     }
-    if (!id && !name) {
+    if (!target.id && !target.name) {
         *error = badRequest(QStringLiteral("Name the element: give its id, its name, or its role and name."));
         return std::nullopt;
     }
-    const QList<ScreenElement> elements = reader_.read();
-    for (const ScreenElement &element : elements) {
-        const bool matches = id ? element.id == *id
-                                : element.name == *name && (!role || element.role == *role) &&
-                                      (wantedRole.isEmpty() || element.role == wantedRole);
-        if (matches)
-            return element;
+    return target;
+}
+
+bool AutomationRoutes::isMoving(QQuickItem *item) {
+    if (SlideAnimation::isSliding(item))
+        return true;
+    for (; item; item = item->parentItem()) {
+        if (item->metaObject()->indexOfSignal("movingChanged()") < 0)
+            continue;
+        // Heard again when it comes to rest.
+        connect(item, SIGNAL(movingChanged()), this, SLOT(checkPending()), Qt::UniqueConnection);
+        if (item->property("moving").toBool())
+            return true;
     }
+    return false;
+}
+
+std::optional<ScreenElement> AutomationRoutes::readyElement(const Target &target, AutomationReply *problem) {
+    const QList<ScreenElement> elements = reader_.read();
+    const auto named =
+        std::find_if(elements.begin(), elements.end(), [&target](const ScreenElement &element) {
+            return target.id
+                       ? element.id == *target.id
+                       : element.name == *target.name && (!target.role || element.role == *target.role) &&
+                             (target.wantedRole.isEmpty() || element.role == target.wantedRole);
+        });
     const QString wanted =
-        id ? QStringLiteral("id '%1'").arg(*id)
-           : QStringLiteral("%1 named '%2'")
-                 .arg(role.value_or(wantedRole.isEmpty() ? QStringLiteral("element") : wantedRole), *name);
-    *error = AutomationReply::error(
-        404, QStringLiteral("No %1 is on the screen; it shows %2.").arg(wanted, visibleNames(elements)));
-    return std::nullopt;
+        target.id ? QStringLiteral("id '%1'").arg(*target.id)
+                  : QStringLiteral("%1 named '%2'")
+                        .arg(target.role.value_or(target.wantedRole.isEmpty() ? QStringLiteral("element")
+                                                                              : target.wantedRole),
+                             *target.name);
+    if (named == elements.end()) {
+        *problem = AutomationReply::error(
+            404, QStringLiteral("No %1 is on the screen; it shows %2.").arg(wanted, visibleNames(elements)));
+        return std::nullopt;
+    }
+    if (!named->enabled) {
+        *problem = AutomationReply::error(
+            409, QStringLiteral("The %1 is on the screen but not enabled; the screen shows %2.")
+                     .arg(wanted, visibleNames(elements)));
+        return std::nullopt;
+    }
+    if (isMoving(named->item)) {
+        *problem = AutomationReply::error(
+            409, QStringLiteral("The %1 is on the screen but still moving (a slide or a wheel's glide).")
+                     .arg(wanted));
+        return std::nullopt;
+    }
+    return *named;
+}
+
+void AutomationRoutes::whenReady(const Target &target, int timeoutMs, const AutomationAnswer &answer,
+                                 std::function<void(const ScreenElement &)> act) {
+    auto ready = std::make_shared<std::optional<ScreenElement>>();
+    auto problem = std::make_shared<AutomationReply>();
+    hold(
+        [this, target, ready, problem] { return (*ready = readyElement(target, problem.get())).has_value(); },
+        [ready, problem, answer, act = std::move(act)](bool timedOut) {
+            if (timedOut || !*ready)
+                answer(*problem);
+            else
+                act(**ready);
+        },
+        timeoutMs);
 }
 
 QPointF AutomationRoutes::scenePoint(const QPointF &screenPoint) const {
@@ -241,13 +296,16 @@ void AutomationRoutes::tap(RequestMembers &members, const QUrlQuery &, const Aut
         return;
     }
     AutomationReply error;
-    const std::optional<ScreenElement> element = find(members, QString(), &error);
-    if (!element) {
-        answer(error);
+    const std::optional<int> timeout = timeoutOf(members, defaultTimeoutMs);
+    const std::optional<Target> target = targetOf(members, QString(), &error);
+    if (!target || !timeout) {
+        answer(target ? badRequest(members.error()) : error);
         return;
     }
-    input_.tap(scenePoint(element->rect.center()));
-    answer(AutomationReply::json({{QStringLiteral("tapped"), element->toJson()}}));
+    whenReady(*target, *timeout, answer, [this, answer](const ScreenElement &element) {
+        input_.tap(scenePoint(element.rect.center()));
+        answer(AutomationReply::json({{QStringLiteral("tapped"), element.toJson()}}));
+    });
 }
 
 void AutomationRoutes::select(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer) {
@@ -260,24 +318,27 @@ void AutomationRoutes::select(RequestMembers &members, const QUrlQuery &, const 
         return;
     }
     AutomationReply error;
-    const std::optional<ScreenElement> wheel = find(members, QStringLiteral("wheel"), &error);
-    if (!wheel) {
-        answer(error);
+    const std::optional<int> timeout = timeoutOf(members, defaultTimeoutMs);
+    const std::optional<Target> target = targetOf(members, QStringLiteral("wheel"), &error);
+    if (!target || !timeout) {
+        answer(target ? badRequest(members.error()) : error);
         return;
     }
-    if (wheel->role != QLatin1String("wheel")) {
-        answer(badRequest(QStringLiteral("'%1' is a %2, not a wheel.").arg(wheel->name, wheel->role)));
-        return;
-    }
-    const int target = value ? int(wheel->rows.indexOf(*value)) : int(*row);
-    if (target < 0 || target >= wheel->rows.size()) {
-        answer(AutomationReply::error(
-            404, QStringLiteral("The wheel '%1' has no row %2; its rows are %3.")
-                     .arg(wheel->name, value ? QStringLiteral("'%1'").arg(*value) : QString::number(*row),
-                          wheel->rows.join(QStringLiteral(", ")).left(400))));
-        return;
-    }
-    turnWheel(wheel->item, target, wheelAttempts, answer);
+    whenReady(*target, *timeout, answer, [this, answer, value, row](const ScreenElement &wheel) {
+        if (wheel.role != QLatin1String("wheel")) {
+            answer(badRequest(QStringLiteral("'%1' is a %2, not a wheel.").arg(wheel.name, wheel.role)));
+            return;
+        }
+        const int wanted = value ? int(wheel.rows.indexOf(*value)) : int(*row);
+        if (wanted < 0 || wanted >= wheel.rows.size()) {
+            answer(AutomationReply::error(
+                404, QStringLiteral("The wheel '%1' has no row %2; its rows are %3.")
+                         .arg(wheel.name, value ? QStringLiteral("'%1'").arg(*value) : QString::number(*row),
+                              wheel.rows.join(QStringLiteral(", ")).left(400))));
+            return;
+        }
+        turnWheel(wheel.item, wanted, wheelAttempts, answer);
+    });
 }
 
 // Turns the wheel to the row by dragging it the rows between, slowly so that no flick follows: the
@@ -311,7 +372,7 @@ void AutomationRoutes::turnWheel(QPointer<QQuickItem> wheel, int row, int attemp
         const int rows = std::clamp(current - row, -rowsPerDrag, rowsPerDrag);
         input_.drag(centre, centre + QPointF(0, rows * rowHeight));
     }
-    hold([wheel] { return !wheel || !wheel->property("moving").toBool(); },
+    hold([this, wheel] { return !wheel || !isMoving(wheel); },
          [this, wheel, row, attemptsLeft, answer](bool) { turnWheel(wheel, row, attemptsLeft - 1, answer); },
          defaultTimeoutMs);
 }
@@ -324,21 +385,24 @@ void AutomationRoutes::type(RequestMembers &members, const QUrlQuery &, const Au
         return;
     }
     AutomationReply error;
-    const std::optional<ScreenElement> field = find(members, QStringLiteral("textField"), &error);
-    if (!field) {
-        answer(error);
+    const std::optional<int> timeout = timeoutOf(members, defaultTimeoutMs);
+    const std::optional<Target> target = targetOf(members, QStringLiteral("textField"), &error);
+    if (!target || !timeout) {
+        answer(target ? badRequest(members.error()) : error);
         return;
     }
-    if (field->role != QLatin1String("textField")) {
-        answer(badRequest(QStringLiteral("'%1' is a %2, not a text field.").arg(field->name, field->role)));
-        return;
-    }
-    input_.tap(scenePoint(field->rect.center()));
-    if (field->item)
-        field->item->forceActiveFocus();
-    input_.type(*text);
-    answer(AutomationReply::json(
-        {{QStringLiteral("value"), field->item ? field->item->property("text").toString() : QString()}}));
+    whenReady(*target, *timeout, answer, [this, answer, text = *text](const ScreenElement &field) {
+        if (field.role != QLatin1String("textField")) {
+            answer(badRequest(QStringLiteral("'%1' is a %2, not a text field.").arg(field.name, field.role)));
+            return;
+        }
+        input_.tap(scenePoint(field.rect.center()));
+        if (field.item)
+            field.item->forceActiveFocus();
+        input_.type(text);
+        answer(AutomationReply::json(
+            {{QStringLiteral("value"), field.item ? field.item->property("text").toString() : QString()}}));
+    });
 }
 
 void AutomationRoutes::back(RequestMembers &, const QUrlQuery &, const AutomationAnswer &answer) {
@@ -352,6 +416,7 @@ void AutomationRoutes::wait(RequestMembers &members, const QUrlQuery &, const Au
     const std::optional<QString> text = members.text(QStringLiteral("text"));
     const std::optional<QString> page = members.text(QStringLiteral("page"));
     const bool gone = members.flag(QStringLiteral("gone")).value_or(false);
+    const bool settled = members.flag(QStringLiteral("settled")).value_or(false);
     const std::optional<int> timeout = timeoutOf(members, defaultTimeoutMs);
     if (!members.error().isEmpty() || !timeout) {
         answer(badRequest(members.error()));
@@ -380,14 +445,16 @@ void AutomationRoutes::wait(RequestMembers &members, const QUrlQuery &, const Au
                     present || ((!name || element.name == *name) && (!role || element.role == *role) &&
                                 (!text || element.text.contains(*text) || element.name.contains(*text)));
         }
-        return present != gone;
+        return present != gone && (!settled || isAtRest());
     };
-    const QString wanted = page ? QStringLiteral("the top page to match '%1'").arg(*page)
-                                : QStringLiteral("%1%2%3 to %4")
-                                      .arg(role ? *role + QLatin1Char(' ') : QString(),
-                                           name ? QStringLiteral("'%1'").arg(*name) : QString(),
-                                           text ? QStringLiteral(" with text '%1'").arg(*text) : QString(),
-                                           gone ? QStringLiteral("go") : QStringLiteral("show"));
+    const QString wanted = page
+                               ? QStringLiteral("the top page to match '%1'").arg(*page)
+                               : QStringLiteral("%1%2%3 to %4")
+                                     .arg(role ? *role + QLatin1Char(' ') : QString(),
+                                          name ? QStringLiteral("'%1'").arg(*name) : QString(),
+                                          text ? QStringLiteral(" with text '%1'").arg(*text) : QString(),
+                                          gone ? QStringLiteral("go") : QStringLiteral("show"))
+                                     .append(settled ? QStringLiteral(" and the screen to rest") : QString());
     hold(
         holds,
         [this, answer, wanted, timeout = *timeout](bool timedOut) {
@@ -407,15 +474,39 @@ void AutomationRoutes::wait(RequestMembers &members, const QUrlQuery &, const Au
         *timeout);
 }
 
-void AutomationRoutes::screenshot(RequestMembers &, const QUrlQuery &, const AutomationAnswer &answer) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!delegate_->window()->grab().save(&buffer, "PNG")) {
-        answer(AutomationReply::error(500, QStringLiteral("The screen could not be grabbed.")));
+bool AutomationRoutes::isAtRest() const {
+    return ShownScreens::instance().isAtRest() && !SlideAnimation::isAnySliding();
+}
+
+// Taken once nothing on the screen slides, so that pictures of the same screen compare equal.
+void AutomationRoutes::screenshot(RequestMembers &, const QUrlQuery &query, const AutomationAnswer &answer) {
+    bool timeoutOk = true;
+    const QString timeoutText = query.queryItemValue(QStringLiteral("timeoutMs"));
+    const int timeout = timeoutText.isEmpty() ? defaultTimeoutMs : timeoutText.toInt(&timeoutOk);
+    if (!timeoutOk || timeout < 0) {
+        answer(badRequest(QStringLiteral("timeoutMs must be a whole number, not negative.")));
         return;
     }
-    answer({200, png, "image/png"});
+    hold([this] { return isAtRest(); },
+         [this, answer, timeout](bool timedOut) {
+             if (timedOut) {
+                 answer(AutomationReply::error(
+                     409, QStringLiteral("The screen did not come to rest within %1 ms: %2 still moving.")
+                              .arg(timeout)
+                              .arg(SlideAnimation::isAnySliding() ? QStringLiteral("a page or screen is")
+                                                                  : QStringLiteral("a native screen is"))));
+                 return;
+             }
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             if (!delegate_->window()->grab().save(&buffer, "PNG")) {
+                 answer(AutomationReply::error(500, QStringLiteral("The screen could not be grabbed.")));
+                 return;
+             }
+             answer({200, png, "image/png"});
+         },
+         std::min(timeout, maxTimeoutMs));
 }
 
 void AutomationRoutes::events(RequestMembers &, const QUrlQuery &query, const AutomationAnswer &answer) {
@@ -521,47 +612,43 @@ void AutomationRoutes::broadcast(RequestMembers &members, const QUrlQuery &, con
     answer(AutomationReply::json({{QStringLiteral("posted"), *name}}));
 }
 
-// Screens laid over the whole device screen by an owner of their own (sheets, alerts, menus) stay
-// when the pages go; their owners are ended with them. Screens that view controllers present end
-// with their controllers.
-void AutomationRoutes::closeScreensAndPages() {
-    DeviceScreen *screen = delegate_->window();
-    QQuickItem *layer =
-        screen->window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("screenContent"));
-    if (!layer)
-        return;
-    for (QQuickItem *item : layer->childItems()) {
-        QObject *owner = item->parent();
-        if (owner && owner != layer && !qobject_cast<QQuickItem *>(owner) &&
-            !owner->inherits("ViewController"))
-            owner->deleteLater();
-    }
+void AutomationRoutes::restoreLaunchSettings() {
+    delegate_->window()->setLandscape(launchLandscape_);
+    LocationServices::setSourceFactory(launchLocation_);
+    CameraSource::shared().restore(launchPictures_);
 }
 
+// A new launch in the same process: nothing of the run before stays but the journal's numbering.
 void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer) {
     const std::optional<QString> home = members.text(QStringLiteral("home"));
     if (!members.error().isEmpty()) {
         answer(badRequest(members.error()));
         return;
     }
+    if (home && (!QDir::isAbsolutePath(*home) || !ApplicationFolders::prepareHomeDir(*home))) {
+        answer(badRequest(
+            QStringLiteral(
+                "The home %1 cannot be used: give an absolute path to a folder that can be written.")
+                .arg(*home)));
+        return;
+    }
     std::unique_ptr<QTemporaryDir> fresh;
     if (!home) {
         fresh = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lumo-home-XXXXXX"));
-        if (!fresh->isValid()) {
+        if (!fresh->isValid() || !ApplicationFolders::prepareHomeDir(fresh->path())) {
             answer(AutomationReply::error(
                 500, QStringLiteral("No fresh home could be made: %1.").arg(fresh->errorString())));
             return;
         }
     }
     const QString homeDir = home ? *home : fresh->path();
-    if (!ApplicationFolders::setHomeDir(homeDir)) {
-        answer(badRequest(QStringLiteral("The home %1 cannot be made.").arg(homeDir)));
-        return;
-    }
+    ShownScreens::instance().closeAll();
+    restoreLaunchSettings();
+    ApplicationFolders::setHomeDir(homeDir);
     freshHome_ = std::move(fresh);
-    closeScreensAndPages();
     delegate_->launchApp();
     watcher_.followPageController();
+    journal_.forget();
     journal_.record(QStringLiteral("reset"), {{QStringLiteral("home"), homeDir}});
     LumoCoreViewController *controller = delegate_->pageController();
     LumoViewController *first = controller ? controller->getCurrentVC() : nullptr;
@@ -569,7 +656,12 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
     auto loaded = std::make_shared<bool>(view == nullptr);
     if (view)
         connect(
-            view, &WebView::loadFinished, this, [loaded] { *loaded = true; }, Qt::SingleShotConnection);
+            view, &WebView::loadFinished, this,
+            [this, loaded] {
+                *loaded = true;
+                checkPending();
+            },
+            Qt::SingleShotConnection);
     hold([loaded] { return *loaded; },
          [this, answer, homeDir](bool timedOut) {
              if (timedOut) {
@@ -593,26 +685,38 @@ void AutomationRoutes::hold(std::function<bool()> holds, std::function<void(bool
         pending_.pop_front();
         oldest.finish(true);
     }
-    pending_.push_back({std::move(holds), std::move(finish), now() + timeoutMs});
-    if (!pendingTimer_.isActive())
-        pendingTimer_.start(pendingCheckMs);
+    pending_.push_back({std::move(holds), std::move(finish), std::make_unique<QTimer>()});
+    Pending *pending = &pending_.back();
+    pending->deadline->setSingleShot(true);
+    connect(pending->deadline.get(), &QTimer::timeout, this, [this, pending] { finishPending(pending); });
+    pending->deadline->start(timeoutMs);
+}
+
+// Its time ran out: one last look, then the answer.
+void AutomationRoutes::finishPending(Pending *pending) {
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [pending](const Pending &candidate) { return &candidate == pending; });
+    if (it == pending_.end())
+        return;
+    Pending expired = std::move(*it);
+    pending_.erase(it);
+    // The timer is the one calling: it goes once it has returned.
+    expired.deadline.release()->deleteLater();
+    const bool holds = expired.holds();
+    expired.finish(!holds);
 }
 
 void AutomationRoutes::checkPending() {
-    const qint64 time = now();
     // Finishing may start new holds: take the ready ones out first.
-    std::list<std::pair<Pending, bool>> ready;
+    std::list<Pending> ready;
     for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->holds() || time >= it->deadline) {
-            const bool timedOut = time >= it->deadline && !it->holds();
-            ready.emplace_back(std::move(*it), timedOut);
-            it = pending_.erase(it);
-        } else {
+        if (it->holds())
+            ready.splice(ready.end(), pending_, it++);
+        else
             ++it;
-        }
     }
-    if (pending_.empty())
-        pendingTimer_.stop();
-    for (auto &[pending, timedOut] : ready)
-        pending.finish(timedOut);
+    for (Pending &pending : ready) {
+        pending.deadline->stop();
+        pending.finish(false);
+    }
 }

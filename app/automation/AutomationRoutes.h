@@ -6,9 +6,12 @@
 #include "app/automation/InputSynthesizer.h"
 #include "app/automation/RequestMembers.h"
 #include "app/automation/ScreenReader.h"
+#include "platform/device/LocationServices.h"
 
+#include <QImage>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <list>
@@ -42,11 +45,19 @@ private:
         QStringList members;
         Handler handler;
     };
-    // A condition checked on every event and every short while until it holds or time runs out.
+    // A condition checked whenever something it may depend on changes, until it holds or its time
+    // runs out.
     struct Pending {
         std::function<bool()> holds;
         std::function<void(bool timedOut)> finish;
-        qint64 deadline;
+        std::unique_ptr<QTimer> deadline;
+    };
+    // What an action names: an element by id, or by name with an optional role.
+    struct Target {
+        std::optional<QString> id;
+        std::optional<QString> name;
+        std::optional<QString> role;
+        QString wantedRole;
     };
 
     static const QList<Route> &table();
@@ -66,17 +77,30 @@ private:
     void broadcast(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void reset(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
 
-    // The element that the members name (id, name, role and name, or none); the error reply when
-    // the members are wrong or nothing matches.
-    std::optional<ScreenElement> find(RequestMembers &members, const QString &wantedRole,
-                                      AutomationReply *error);
+    // The element that the members name (id, name, role and name); the error reply when the members
+    // are wrong.
+    std::optional<Target> targetOf(RequestMembers &members, const QString &wantedRole,
+                                   AutomationReply *error);
+    // The element when it is on the screen, enabled and still; otherwise what keeps it from being so.
+    std::optional<ScreenElement> readyElement(const Target &target, AutomationReply *problem);
+    // Acts on the element once it is ready, or answers why it was not within the time.
+    void whenReady(const Target &target, int timeoutMs, const AutomationAnswer &answer,
+                   std::function<void(const ScreenElement &)> act);
+    // Whether the item, or anything that holds it, slides or glides; hears when it stops.
+    bool isMoving(QQuickItem *item);
+    // No screen or page comes, goes or slides.
+    bool isAtRest() const;
     QString visibleNames(const QList<ScreenElement> &elements) const;
     QPointF scenePoint(const QPointF &screenPoint) const;
     void turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft, const AutomationAnswer &answer);
     void hold(std::function<bool()> holds, std::function<void(bool timedOut)> finish, int timeoutMs);
-    void checkPending();
-    void closeScreensAndPages();
+    void finishPending(Pending *pending);
+    void restoreLaunchSettings();
 
+private slots:
+    void checkPending();
+
+private:
     AppDelegate *delegate_;
     std::optional<int> devtoolsPort_;
     EventJournal journal_;
@@ -84,6 +108,9 @@ private:
     ScreenReader reader_;
     InputSynthesizer input_;
     std::list<Pending> pending_;
-    QTimer pendingTimer_;
     std::unique_ptr<QTemporaryDir> freshHome_;
+    // What the launch gave, for a reset to return to.
+    LocationServices::SourceFactory launchLocation_;
+    QList<QImage> launchPictures_;
+    bool launchLandscape_ = false;
 };

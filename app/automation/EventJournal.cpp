@@ -17,3 +17,7 @@ QJsonArray EventJournal::after(qint64 seq) const {
             found.append(event);
     return found;
 }
+
+void EventJournal::forget() {
+    events_.clear();
+}

@@ -18,6 +18,8 @@ public:
     // The events with a sequence number above the given one.
     QJsonArray after(qint64 seq) const;
     qint64 lastSeq() const { return nextSeq_ - 1; }
+    // Drops the events kept so far; numbers go on from where they were.
+    void forget();
 
 signals:
     void recorded(const QJsonObject &event);

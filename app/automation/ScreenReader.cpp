@@ -1,5 +1,7 @@
 #include "app/automation/ScreenReader.h"
 
+#include "platform/views/ShownScreens.h"
+
 #include <QAccessible>
 #include <QColor>
 #include <QQuickWindow>
@@ -159,8 +161,9 @@ QList<ScreenElement> ScreenReader::read() {
     return found;
 }
 
+// A native screen is read whole once it rests, and not at all once it leaves.
 void ScreenReader::visit(QQuickItem *item, QList<ScreenElement> &found) {
-    if (!item->isVisible() || effectiveOpacity(item) < 0.01)
+    if (!item->isVisible() || effectiveOpacity(item) < 0.01 || ShownScreens::instance().isMoving(item))
         return;
     bool descend = true;
     if (std::optional<ScreenElement> element = classify(item, &descend)) {

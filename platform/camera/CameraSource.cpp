@@ -79,6 +79,16 @@ void CameraSource::useSystemCamera() {
         startDevice();
 }
 
+void CameraSource::restore(const QList<QImage> &pictures) {
+    setTorchOn(false);
+    setUsingFrontCamera(false);
+    stopDevice();
+    pictures_ = pictures;
+    pictureIndex_ = 0;
+    if (isActive())
+        startDevice();
+}
+
 bool CameraSource::isAvailable() const {
     return usesPictures() || !QMediaDevices::videoInputs().isEmpty();
 }

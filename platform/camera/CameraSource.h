@@ -35,6 +35,10 @@ public:
     // is left as it was).
     bool usePictures(const QString &path, QString *error);
     void useSystemCamera();
+    // The pictures standing in for the camera now (none: the system camera), and a return to them
+    // with the back camera and the torch off, as at a launch.
+    QList<QImage> pictures() const { return pictures_; }
+    void restore(const QList<QImage> &pictures);
     bool usesPictures() const { return !pictures_.isEmpty(); }
 
     bool isAvailable() const;

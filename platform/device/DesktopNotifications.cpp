@@ -1,27 +1,15 @@
 #include "platform/device/DesktopNotifications.h"
 
+#include "platform/device/OutgoingActivity.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-namespace {
-
-DesktopNotifications::Observer &observer() {
-    static DesktopNotifications::Observer instance;
-    return instance;
-}
-
-} // namespace
-
-void DesktopNotifications::setObserver(Observer newObserver) {
-    observer() = std::move(newObserver);
-}
-
 void DesktopNotifications::notify(const Notice &notice, Outcome outcome) {
-    if (observer())
-        observer()(notice);
+    emit OutgoingActivity::instance().noticeHandedOver(notice);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         outcome(QStringLiteral("no session bus (%1)").arg(bus.lastError().message()));

@@ -23,10 +23,6 @@ public:
     static inline const QString service = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
+    // Announced to OutgoingActivity first, also when no service runs.
     static void notify(const Notice &notice, Outcome outcome);
-
-    // Hears every notice handed to notify(), also when no service runs (test automation records
-    // them); an empty observer removes it. Main thread only.
-    using Observer = std::function<void(const Notice &notice)>;
-    static void setObserver(Observer observer);
 };

@@ -46,6 +46,10 @@ void LocationServices::setSourceFactory(SourceFactory factory) {
     currentFactory() = factory ? std::move(factory) : switchedOff();
 }
 
+LocationServices::SourceFactory LocationServices::sourceFactory() {
+    return currentFactory();
+}
+
 QGeoPositionInfoSource *LocationServices::createSource(QObject *parent) {
     return currentFactory()(parent);
 }

@@ -23,6 +23,7 @@ public:
     static SourceFactory switchedOff();
 
     static void setSourceFactory(SourceFactory factory);
+    static SourceFactory sourceFactory();
     // A new source for one request; null when location services are off.
     static QGeoPositionInfoSource *createSource(QObject *parent);
 };

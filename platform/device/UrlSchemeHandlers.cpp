@@ -3,14 +3,11 @@
 
 #include "platform/device/UrlSchemeHandlers.h"
 
+#include "platform/device/OutgoingActivity.h"
+
 #include <memory>
 
 namespace {
-
-UrlSchemeHandlers::Observer &observer() {
-    static UrlSchemeHandlers::Observer instance;
-    return instance;
-}
 
 struct GFreeDeleter {
     void operator()(void *p) const { g_free(p); }
@@ -56,13 +53,8 @@ bool UrlSchemeHandlers::canOpen(const QString &location) {
     return true;
 }
 
-void UrlSchemeHandlers::setObserver(Observer newObserver) {
-    observer() = std::move(newObserver);
-}
-
 bool UrlSchemeHandlers::open(const QString &location, QString *error) {
-    if (observer())
-        observer()(location);
+    emit OutgoingActivity::instance().locationHandedOver(location);
     const QByteArray uri = location.toUtf8();
     if (schemeOf(uri).isEmpty()) {
         if (error)

@@ -36,11 +36,15 @@ void ApplicationFolders::setAppDir(const QString &dir) {
 }
 
 bool ApplicationFolders::setHomeDir(const QString &dir) {
+    folders().home = QFileInfo(dir).absoluteFilePath();
+    return prepareHomeDir(dir);
+}
+
+bool ApplicationFolders::prepareHomeDir(const QString &dir) {
     const QString home = QFileInfo(dir).absoluteFilePath();
-    folders().home = home;
     QDir root(home);
     bool ok = true;
     for (const char *sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
         ok = root.mkpath(QString::fromLatin1(sub)) && ok;
-    return ok;
+    return ok && QFileInfo(home).isWritable();
 }

@@ -20,4 +20,7 @@ public:
     static void setAppDir(const QString &dir);
     // Sets the home directory and creates it with its sub-folders when missing.
     static bool setHomeDir(const QString &dir);
+    // Creates the folder with a home's sub-folders, without taking it as the home; false when it
+    // cannot be written.
+    static bool prepareHomeDir(const QString &dir);
 };

@@ -1,6 +1,8 @@
 #include "platform/views/OverlayLayer.h"
 
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ShownScreens.h"
+#include "platform/views/WheelStop.h"
 
 #include <QQuickItem>
 
@@ -21,7 +23,14 @@ bool OverlayLayer::open(QQuickItem *view, const QUrl &source, const QVariantMap 
     item->setParent(this);
     item->setZ(z);
     QuickEngine::fillParent(item);
+    WheelStop::place(item);
     item_ = item;
+    // A panel that slides in says when it is in; anything else rests from the start.
+    const bool slides = item->metaObject()->indexOfSignal("slidIn()") >= 0;
+    if (slides)
+        connect(item, SIGNAL(slidIn()), this, SLOT(settle()));
+    ShownScreens::instance().show(
+        item, [this] { close(); }, !slides);
     return true;
 }
 
@@ -29,6 +38,7 @@ bool OverlayLayer::close(Leave leave) {
     if (!isOpen())
         return false;
     closing_ = true;
+    ShownScreens::instance().close(item_, leave == Leave::AtOnce);
     if (leave == Leave::AtOnce) {
         remove();
         return true;
@@ -38,8 +48,13 @@ bool OverlayLayer::close(Leave leave) {
     return true;
 }
 
+void OverlayLayer::settle() {
+    ShownScreens::instance().settle(item_);
+}
+
 void OverlayLayer::remove() {
     if (item_) {
+        ShownScreens::instance().gone(item_);
         item_->setVisible(false);
         item_->setParentItem(nullptr);
         item_->deleteLater();

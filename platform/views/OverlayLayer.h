@@ -10,7 +10,9 @@
 // whole device screen that holds a view, above its pages, bars, modal screens and status bar. The
 // layer object belongs to that screen (it ends with it) and owns its item; once closed, both go.
 // A panel that slides away declares `function slideOut()` and `signal slidOut()`: it stays drawn
-// while it slides, but is closed for every other purpose from the start of the slide.
+// while it slides, but is closed for every other purpose from the start of the slide. A panel that
+// slides in declares `signal slidIn()`: it has come to rest when it sends it. The layer tells
+// ShownScreens what it shows; the mouse wheel over it never reaches what lies below.
 class OverlayLayer : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +36,7 @@ protected:
     bool close(Leave leave = Leave::AtOnce);
 
 private slots:
+    void settle();
     void remove();
 
 private:

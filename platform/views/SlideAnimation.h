@@ -13,4 +13,7 @@ public:
     // Moves the property to the value, animated or at once, then calls done.
     static void run(QQuickItem *item, const QByteArray &property, qreal to, bool animated,
                     std::function<void()> done = {});
+    // Whether the item or one that holds it is sliding now.
+    static bool isSliding(const QQuickItem *item);
+    static bool isAnySliding();
 };

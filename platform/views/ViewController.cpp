@@ -3,7 +3,9 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ShownScreens.h"
 #include "platform/views/SlideAnimation.h"
+#include "platform/views/WheelStop.h"
 
 #include <QQuickItem>
 
@@ -15,6 +17,7 @@ QQuickItem *ViewController::view() {
     if (!view_) {
         view_ = createView();
         viewDidLoad();
+        emit viewLoaded();
     }
     return view_;
 }
@@ -66,9 +69,22 @@ void ViewController::presentViewController(ViewControllerPtr controller, bool an
     } else {
         QuickEngine::fillParent(shown);
     }
+    WheelStop::place(shown);
     const qreal restingY = shown->y();
     shown->setY(animated ? layer->height() : restingY);
-    SlideAnimation::run(shown, "y", restingY, animated, std::move(done));
+    ShownScreens::instance().show(
+        shown,
+        [presenter = QPointer<ViewController>(this)] {
+            if (presenter)
+                presenter->dismissViewController(false);
+        },
+        !animated);
+    SlideAnimation::run(shown, "y", restingY, animated,
+                        [shown = QPointer<QQuickItem>(shown), done = std::move(done)] {
+                            ShownScreens::instance().settle(shown);
+                            if (done)
+                                done();
+                        });
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> done) {
@@ -78,6 +94,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         return;
     }
     QQuickItem *shown = presented_->view();
+    ShownScreens::instance().close(shown, !animated);
     const qreal bottom = shown->parentItem() ? shown->parentItem()->height() : shown->height();
     SlideAnimation::run(shown, "y", bottom, animated,
                         [this, done = std::move(done)]() mutable { finishDismiss(std::move(done)); });
@@ -86,6 +103,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 void ViewController::finishDismiss(std::function<void()> done) {
     if (presented_) {
         const ViewControllerPtr closed = std::move(presented_);
+        ShownScreens::instance().gone(closed->view());
         closed->view()->setParentItem(nullptr);
         closed->presenting_ = nullptr;
         closed->viewDidDisappear();

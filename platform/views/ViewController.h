@@ -58,6 +58,10 @@ public:
     // when it was presented; otherwise does nothing.
     void dismissViewController(bool animated, std::function<void()> done = {});
 
+signals:
+    // The view has been made, once.
+    void viewLoaded();
+
 protected:
     ViewController() = default;
     virtual QQuickItem *createView();

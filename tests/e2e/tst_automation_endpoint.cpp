@@ -66,6 +66,29 @@ QByteArray request(const QByteArray &method, const QByteArray &path, quint16 por
     return raw;
 }
 
+// Starts lumo-debug with the endpoint on a free port; the port, or 0 when it did not start.
+quint16 startLumo(QProcess &lumo, const QStringList &arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMO_AUTOMATION_TOKEN"), QString::fromLatin1(token));
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    lumo.setProcessEnvironment(environment);
+    lumo.setReadChannel(QProcess::StandardError);
+    lumo.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
+               QStringList{"--headless", "--automation", "0"} + arguments);
+    if (!lumo.waitForStarted())
+        return 0;
+    static const QRegularExpression line(
+        QStringLiteral("Automation: http://127\\.0\\.0\\.1:(\\d+)/ token (\\S+)"));
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    while (!line.match(err).hasMatch() && clock.elapsed() < 30000 && lumo.waitForReadyRead(1000))
+        err += QString::fromUtf8(lumo.readAllStandardError());
+    const auto match = line.match(err);
+    return match.hasMatch() && match.captured(2).toLatin1() == token ? quint16(match.captured(1).toUInt())
+                                                                     : 0;
+}
+
 } // namespace
 
 class AutomationEndpointTest : public QObject {
@@ -82,22 +105,8 @@ class AutomationEndpointTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LUMO_AUTOMATION_TOKEN"), QString::fromLatin1(token));
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        lumo_.setProcessEnvironment(environment);
-        lumo_.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
-                    {"--headless", "--automation", "0", "--app", TestApplication::fixtureAppDir(), "--home",
-                     home_.path()});
-        QVERIFY(lumo_.waitForStarted());
-        static const QRegularExpression line(
-            QStringLiteral("Automation: http://127\\.0\\.0\\.1:(\\d+)/ token (\\S+)"));
-        QString err;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (err += QString::fromUtf8(lumo_.readAllStandardError()), line.match(err).hasMatch()), 30000);
-        const auto match = line.match(err);
-        port_ = quint16(match.captured(1).toUInt());
-        QCOMPARE(match.captured(2).toLatin1(), token);
+        port_ = startLumo(lumo_, {"--app", TestApplication::fixtureAppDir(), "--home", home_.path()});
+        QVERIFY(port_ != 0);
     }
 
     void cleanupTestCase() {
@@ -182,6 +191,65 @@ private slots:
         const Reply reply = authorized(method, path, body);
         QCOMPARE(reply.status, status);
         QVERIFY2(reply.json().value("error").toString().endsWith(QLatin1Char('.')), reply.body.constData());
+    }
+
+    // A new launch: whatever the run before left open, turned or changed is as the launch gave it.
+    void resetLeavesNothingOfTheRunBefore() {
+        QProcess lumo;
+        QTemporaryDir home;
+        const QString picture = TestApplication::fixturePath("leftopen/www/picture.png");
+        const quint16 port =
+            startLumo(lumo, {"--app", TestApplication::fixturePath("leftopen"), "--home", home.path(),
+                             "--device", "tablet", "--location", "10,20", "--camera", picture});
+        QVERIFY(port != 0);
+        const auto call = [port](const QByteArray &method, const QByteArray &path,
+                                 const QByteArray &body = {}) {
+            return exchange(port, request(method, path, port, body), 20000);
+        };
+        const auto status = [&call] { return call("GET", "/status").json(); };
+        const auto startPageLoaded = [&status] {
+            const QJsonObject page = status().value("pages").toArray().first().toObject();
+            return page.value("title").toString() == QStringLiteral("Left open") &&
+                   !page.value("loading").toBool();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(startPageLoaded(), 20000);
+        QCOMPARE(call("POST", "/tap", R"({"x":300,"y":500})").status, 200);
+        // The wheel panel, the alert and the preview.
+        const qsizetype leftOpen = 3;
+        QTRY_VERIFY_WITH_TIMEOUT(status().value("screens").toArray().size() == leftOpen, 20000);
+        QCOMPARE(call("POST", "/orientation", R"({"orientation":"landscape"})").status, 200);
+        QCOMPARE(call("POST", "/location", R"({"latitude":30,"longitude":40})").status, 200);
+        QCOMPARE(call("POST", "/camera", R"({"none":true})").status, 200);
+        const qint64 before = call("GET", "/events").json().value("last").toInteger();
+
+        QCOMPARE(call("POST", "/reset", R"({"home":"relative/home"})").status, 400);
+        QCOMPARE(status().value("screens").toArray().size(), leftOpen);
+        QCOMPARE(call("POST", "/reset").status, 200);
+
+        const QJsonObject after = status();
+        QCOMPARE(after.value("screens").toArray(), QJsonArray());
+        QCOMPARE(after.value("pages").toArray().size(), 1);
+        QCOMPARE(after.value("screen").toObject().value("width").toDouble(), 768.0);
+        QCOMPARE(after.value("camera").toString(), QStringLiteral("pictures"));
+        const auto logged = [&call, before](const QString &text) {
+            for (const QJsonValue event : call("GET", "/events").json().value("events").toArray())
+                if (event.toObject().value("seq").toInteger() > before &&
+                    event.toObject().value("text").toString().contains(text))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("10.000000")), 20000);
+        QVERIFY(!logged(QStringLiteral("30.000000")));
+        QVERIFY(call("GET", "/events?after=0")
+                    .json()
+                    .value("events")
+                    .toArray()
+                    .first()
+                    .toObject()
+                    .value("seq")
+                    .toInteger() > before);
+        lumo.kill();
+        lumo.waitForFinished();
     }
 
     void statusNamesTheStack() {

@@ -1,13 +1,17 @@
 // The overlay layer under sheets, alerts, menus and wheel panels: it lies over the device screen
 // that holds the view, at the one overlay height; it ends with that screen; closing removes the
-// layer and its item, at once or once the panel has slid away.
+// layer and its item, at once or once the panel has slid away; it tells what it shows and when it
+// rests; the mouse wheel over it, or over a presented screen, never scrolls the page below.
 #include <QtTest>
 
 #include "platform/views/AlertView.h"
 #include "platform/views/OverlayLayer.h"
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ShownScreens.h"
+#include "platform/views/ViewController.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,6 +38,9 @@ struct Screen {
     }
 };
 
+// A screen with nothing of its own, presented over another.
+class PlainScreen : public ViewController {};
+
 void processDeletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -56,7 +63,84 @@ class OverlayLayerTest : public QObject {
         return QUrl::fromLocalFile(path);
     }
 
+    QUrl qmlFile(const QString &name, const QByteArray &text) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.write(text);
+        return QUrl::fromLocalFile(path);
+    }
+
+    // A panel that slides in when told, and says when it is in.
+    QUrl slidingInPanel() {
+        return qmlFile("SlidingIn.qml", "import QtQuick\nItem {\n    signal slidIn()\n    signal slidOut()\n"
+                                        "    function slideOut() { slidOut() }\n}\n");
+    }
+
 private slots:
+    void tellsWhatItShowsAndWhenItRests() {
+        Screen screen;
+        QPointer<Overlay> overlay = new Overlay;
+        QVERIFY(overlay->open(screen.page, slidingInPanel()));
+        ShownScreens &screens = ShownScreens::instance();
+        QPointer<QQuickItem> item = overlay->item();
+        QSignalSpy shown(&screens, &ShownScreens::shown);
+        QSignalSpy closed(&screens, &ShownScreens::closed);
+        QVERIFY(screens.isShown(item));
+        QVERIFY(screens.isMoving(item));
+        QMetaObject::invokeMethod(item, "slidIn");
+        QVERIFY(!screens.isMoving(item));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0), (QVariantList{"SlidingIn", true}));
+        QVERIFY(overlay->close(Overlay::Leave::SlidingAway));
+        QVERIFY(!screens.isShown(item));
+        QCOMPARE(closed.size(), 2);
+        QCOMPARE(closed.at(0), (QVariantList{"SlidingIn", false}));
+        QCOMPARE(closed.at(1), (QVariantList{"SlidingIn", true}));
+        QVERIFY(screens.isAtRest());
+    }
+
+    void wheelOverANativeScreenLeavesThePage_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("pageScrolls");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("overlay layer") << "overlay" << false;
+        QTest::newRow("presented screen") << "presented" << false;
+    }
+    void wheelOverANativeScreenLeavesThePage() {
+        QFETCH(QString, over);
+        QFETCH(bool, pageScrolls);
+        QQuickWindow window;
+        window.resize(375, 667);
+        auto *screen = new QQuickItem(window.contentItem());
+        screen->setObjectName("deviceScreen");
+        screen->setSize({375, 667});
+        QQuickItem *page = QuickEngine::create(
+            qmlFile("Page.qml",
+                    "import QtQuick\nFlickable { width: 375; height: 667; contentHeight: 5000 }\n"),
+            screen);
+        QVERIFY(page);
+        QPointer<Overlay> overlay = new Overlay;
+        const auto presenter = ViewController::create<PlainScreen>();
+        if (over == "overlay") {
+            QVERIFY(overlay->open(page, qmlFile("Plain.qml", "import QtQuick\nItem {}\n")));
+        } else if (over == "presented") {
+            presenter->view()->setParentItem(screen);
+            presenter->presentViewController(ViewController::create<PlainScreen>(), false);
+        }
+        const QPointF point(180, 400);
+        QWheelEvent wheel(point, window.mapToGlobal(point), QPoint(), QPoint(0, -360), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+        if (pageScrolls)
+            QTRY_VERIFY(page->property("contentY").toReal() > 0);
+        else
+            QTest::qWait(300);
+        QCOMPARE(page->property("contentY").toReal() > 0, pageScrolls);
+        delete overlay;
+        presenter->dismissViewController(false);
+    }
+
     void liesOverTheDeviceScreenAtTheOverlayHeight() {
         Screen screen;
         QPointer<AlertView> alert = AlertView::show(screen.page, "Notice", "Text", {"OK"});

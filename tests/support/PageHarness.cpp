@@ -17,7 +17,7 @@ PageHarness::PageHarness(const QString &startPage)
     : screen_(std::make_unique<DeviceScreen>(DeviceProfile::phone())), log_(std::make_shared<QStringList>()) {
     auto lines = log_;
     auto mutex = std::make_shared<QMutex>();
-    Log::setTap([lines, mutex](const QString &line) {
+    logSink_ = Log::addSink([lines, mutex](const Log::Entry &, const QString &line) {
         QMutexLocker lock(mutex.get());
         lines->append(line);
     });
@@ -37,7 +37,7 @@ PageHarness::PageHarness(const QString &startPage)
 }
 
 PageHarness::~PageHarness() {
-    Log::setTap({});
+    Log::removeSink(logSink_);
     screen_->setRootViewController(nullptr);
     core_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

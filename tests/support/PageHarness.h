@@ -47,4 +47,5 @@ private:
     std::unique_ptr<DeviceScreen> screen_;
     std::shared_ptr<LumoCoreViewController> core_;
     std::shared_ptr<QStringList> log_;
+    int logSink_ = 0;
 };

@@ -14,6 +14,8 @@ class BridgeTest : public QObject {
 
     QStringList log_;
 
+    int logSink_ = 0;
+
     std::shared_ptr<LumoViewController> newPage() {
         auto page = LumoViewController::create();
         page->view();
@@ -30,7 +32,7 @@ class BridgeTest : public QObject {
 private slots:
     void initTestCase() {
         ContainerViewController::setWebViewFactory([] { return std::make_unique<FakeWebView>(); });
-        Log::setTap([this](const QString &line) { log_ << line; });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_ << line; });
     }
     void init() { log_.clear(); }
 

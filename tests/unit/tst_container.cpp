@@ -58,9 +58,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = content.isEmpty() ? dir.filePath("none.xml") : writeFile(dir, "c.xml", content);
         QStringList lines;
-        Log::setTap([&](const QString &line) { lines << line; });
+        const int sink = Log::addSink([&](const Log::Entry &, const QString &line) { lines << line; });
         const ContainerConfiguration config = ContainerConfiguration::read(path);
-        Log::setTap({});
+        Log::removeSink(sink);
         QCOMPARE(config.startPage(), startPage);
         QVERIFY(lines.join('\n').contains(logged));
     }

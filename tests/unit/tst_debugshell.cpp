@@ -32,6 +32,7 @@ class DebugShellTest : public QObject {
 
     std::unique_ptr<AppDelegate> app_;
     QStringList log_;
+    int logSink_ = 0;
     QTemporaryDir pictures_;
 
     DebugLumoCoreViewController *core() const {
@@ -74,7 +75,7 @@ class DebugShellTest : public QObject {
 private slots:
     void initTestCase() {
         ContainerViewController::setWebViewFactory([] { return std::make_unique<FakeWebView>(); });
-        Log::setTap([this](const QString &line) { log_ << line; });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_ << line; });
     }
     void init() {
         log_.clear();

@@ -76,16 +76,18 @@ class LocationTest : public QObject {
 
     QStringList log_;
 
+    int logSink_ = 0;
+
     bool logged(const QString &line) const { return log_.contains(line); }
 
 private slots:
     void initTestCase() {
-        Log::setTap([this](const QString &line) { log_ << line; });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_ << line; });
     }
     void init() { log_.clear(); }
     void cleanupTestCase() {
         LocationServices::setSourceFactory(LocationServices::switchedOff());
-        Log::setTap({});
+        Log::removeSink(logSink_);
     }
 
     void answersOneFix_data() {

@@ -45,6 +45,7 @@ class NotificationTest : public QObject {
     QProcess bus_;
     NotificationServer server_;
     QStringList log_;
+    int logSink_ = 0;
     std::unique_ptr<FakePageScreen> page_;
 
     StatusBarMessage *messageBar() const { return page_->screen()->statusBarMessage(); }
@@ -69,12 +70,12 @@ private slots:
         const QByteArray address = bus_.readLine().trimmed();
         // Before the first use of the session bus, which reads the variable once.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        Log::setTap([this](const QString &line) { log_ << line; });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_ << line; });
         page_ = FakePageScreen::open();
     }
     void cleanupTestCase() {
         page_.reset();
-        Log::setTap({});
+        Log::removeSink(logSink_);
         bus_.terminate();
         bus_.waitForFinished(5000);
     }

@@ -28,6 +28,8 @@ class PhoneTest : public QObject {
     Q_OBJECT
 
     QStringList log_;
+
+    int logSink_ = 0;
     QTemporaryDir xdg_;
 
     bool logged(const QString &text) const {
@@ -75,9 +77,9 @@ private slots:
     void initTestCase() {
         // Before anything asks GIO, which reads the XDG folders once.
         registerDialer();
-        Log::setTap([this](const QString &line) { log_ << line; });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_ << line; });
     }
-    void cleanupTestCase() { Log::setTap({}); }
+    void cleanupTestCase() { Log::removeSink(logSink_); }
     void init() {
         log_.clear();
         DeviceProfile::setCurrent(DeviceProfile::phone());

@@ -63,6 +63,7 @@ class QLViewControllerTest : public QObject {
     Q_OBJECT
     QTemporaryDir files_;
     QStringList log_;
+    int logSink_ = 0;
 
     QString file(const QString &name) const { return files_.filePath(name); }
     QString copyOf(const QString &name) const {
@@ -71,9 +72,9 @@ class QLViewControllerTest : public QObject {
 
 private slots:
     void initTestCase() {
-        Log::setTap([this](const QString &line) { log_.append(line); });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_.append(line); });
     }
-    void cleanupTestCase() { Log::setTap({}); }
+    void cleanupTestCase() { Log::removeSink(logSink_); }
     void init() { log_.clear(); }
 
     void whatIsShown_data();

@@ -16,6 +16,7 @@ class TimeTaskTest : public QObject {
     std::shared_ptr<LumoCoreViewController> core_;
     PageInfoPtr first_;
     QStringList log_;
+    int logSink_ = 0;
 
     static PageInfoPtr record(const QString &url) {
         auto page = std::make_shared<PageInfo>();
@@ -76,7 +77,7 @@ class TimeTaskTest : public QObject {
 private slots:
     void initTestCase() {
         ContainerViewController::setWebViewFactory([] { return std::make_unique<FakeWebView>(); });
-        Log::setTap([this](const QString &line) { log_ << line; });
+        logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) { log_ << line; });
     }
     void init() {
         log_.clear();

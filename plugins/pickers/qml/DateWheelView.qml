@@ -10,6 +10,7 @@ Item {
     signal cancelClicked()
     signal outsideTapped()
     signal wheelSettled(int wheel, int row)
+    signal slidIn()
     signal slidOut()
 
     function setWheel(wheel, rows, selected) {
@@ -72,7 +73,7 @@ Item {
         property: "y"
         duration: 400
         easing.type: Easing.InOutQuad
-        onFinished: if (to >= root.height) root.slidOut()
+        onFinished: to >= root.height ? root.slidOut() : root.slidIn()
     }
 
     component HeaderButton: Item {

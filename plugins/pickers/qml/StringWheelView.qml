@@ -11,6 +11,7 @@ Item {
     property int startRow: 0
     signal doneClicked(int row)
     signal dismissRequested()
+    signal slidIn()
     signal slidOut()
 
     function slideIn() {
@@ -79,7 +80,7 @@ Item {
         target: panel
         property: "y"
         easing.type: Easing.InOutQuad
-        onFinished: if (to >= root.height) root.slidOut()
+        onFinished: to >= root.height ? root.slidOut() : root.slidIn()
     }
 
     component BarButton: Rectangle {
