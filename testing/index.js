@@ -80,7 +80,9 @@ export function findExecutable({ executable, env = process.env, repository = res
   };
   if (executable) return named(executable.includes('/') ? resolve(executable) : executable, 'launch({executable})');
   if (env.LUMO_DEBUG) return named(resolve(env.LUMO_DEBUG), 'LUMO_DEBUG');
-  const built = BUILD_TREES.map(tree => join(repository, tree, 'app', EXECUTABLE));
+  // An installed copy of the client lies in no repository: it has no build tree to look in.
+  const inRepository = existsSync(join(repository, 'app', 'main.cpp'));
+  const built = inRepository ? BUILD_TREES.map(tree => join(repository, tree, 'app', EXECUTABLE)) : [];
   const onPath = (env.PATH ?? '').split(delimiter).filter(Boolean).map(dir => join(dir, EXECUTABLE));
   const found = [...built, ...onPath].find(isExecutable);
   if (found) return found;
@@ -88,7 +90,7 @@ export function findExecutable({ executable, env = process.env, repository = res
     'No lumo-debug was found. Looked at, in this order:',
     '  1. launch({executable}): not given',
     '  2. the LUMO_DEBUG environment variable: not set',
-    `  3. the repository's build tree: no ${built.join(', no ')}`,
+    `  3. the repository's build tree: ${inRepository ? `no ${built.join(', no ')}` : `${repository} is no Lumo repository`}`,
     `  4. PATH (the installed package): no ${EXECUTABLE} in ${env.PATH || '(empty)'}`,
     'Build it (scripts/build.sh), install the Debian package, or name it with one of the first two.',
   ].join('\n'));

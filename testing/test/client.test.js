@@ -2,7 +2,7 @@
 // how it reads events.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync, chmodSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, chmodSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -30,14 +30,18 @@ test('findExecutable: executable, LUMO_DEBUG, the build tree, then PATH', () => 
   const onPath = join(bin, 'lumo-debug');
   writeFileSync(onPath, '#!/bin/sh\n');
   chmodSync(onPath, 0o755);
+  const repository = scratch();
+  mkdirSync(join(repository, 'app'));
+  writeFileSync(join(repository, 'app', 'main.cpp'), '');
   const cases = [
     { given: { executable: fake, env: { LUMO_DEBUG: onPath } }, answer: fake },
     { given: { env: { LUMO_DEBUG: onPath, PATH: empty }, repository: empty }, answer: onPath },
     { given: { env: { PATH: `${empty}:${bin}` }, repository: empty }, answer: onPath },
     { given: { executable: join(empty, 'lumo-debug') }, error: /launch\(\{executable\}\) names .*lumo-debug, which is not/ },
     { given: { env: { LUMO_DEBUG: join(empty, 'nothing') } }, error: /LUMO_DEBUG names .*nothing, which is not/ },
-    { given: { env: { PATH: empty }, repository: empty },
+    { given: { env: { PATH: empty }, repository },
       error: /launch\(\{executable\}\): not given[\s\S]*LUMO_DEBUG[\s\S]*build tree: no .*build\/app\/lumo-debug[\s\S]*PATH/ },
+    { given: { env: { PATH: empty }, repository: empty }, error: /build tree: .* is no Lumo repository/ },
   ];
   for (const { given, answer, error } of cases) {
     if (error) assert.throws(() => findExecutable(given), e => e instanceof LumoError && error.test(e.message),
@@ -72,6 +76,9 @@ test("a caller's LUMO_AUTOMATION_TOKEN does not replace the client's own", async
 
 test('events: console text as the page wrote it, its place apart; log levels named as console names them', async () => {
   const mark = '\u2063';
+  const repository = scratch();
+  mkdirSync(join(repository, 'app'));
+  writeFileSync(join(repository, 'app', 'main.cpp'), '');
   const cases = [
     { sent: { type: 'console', page: 'p1', level: 'warning', text: `${mark}file:///www/demo/a.js:29${mark}picked 2024` },
       read: { text: 'picked 2024', source: 'file:///www/demo/a.js', line: 29, level: 'warning' } },
