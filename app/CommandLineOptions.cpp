@@ -1,5 +1,6 @@
 #include "app/CommandLineOptions.h"
 
+#include "app/ParentPipe.h"
 #include "platform/camera/CameraSource.h"
 
 #include <QCommandLineParser>
@@ -19,7 +20,7 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
-    "                  [--debug-menu] [--automation PORT]\n"
+    "                  [--debug-menu] [--automation PORT] [--parent-pipe FD]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug -h | --help | --version\n");
 
@@ -66,6 +67,10 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("Serves the automation endpoint on 127.0.0.1 at PORT (0 picks a free one); the token "
                         "is LUMO_AUTOMATION_TOKEN or a random one, printed on standard error."),
          QStringLiteral("PORT")},
+        {QStringLiteral("parent-pipe"),
+         QStringLiteral("Quits when the pipe at file descriptor FD ends: the process holding its other end "
+                        "has gone (test clients pass it so that no lumo-debug outlives its runner)."),
+         QStringLiteral("FD")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
@@ -249,6 +254,14 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
         else
             *error = QStringLiteral("--automation takes a port number from 0 (a free one) to 65535.");
     }
+    if (parser.isSet(QStringLiteral("parent-pipe"))) {
+        bool ok = false;
+        const int fd = parser.value(QStringLiteral("parent-pipe")).toInt(&ok);
+        if (ok && fd >= 0)
+            options.parentPipe = fd;
+        else
+            *error = QStringLiteral("--parent-pipe takes a file descriptor number (0 or more).");
+    }
     return options;
 }
 
@@ -287,6 +300,7 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
                                  : writableFileError(QStringLiteral("screenshot"), screenshotFile),
         traceFile.isEmpty() ? QString() : writableFileError(QStringLiteral("trace"), traceFile),
         remoteDebuggingPort > 0 ? portInUseError(remoteDebuggingPort) : QString(),
+        parentPipe ? ParentPipe::checkOpen(*parentPipe) : QString(),
     };
     for (const QString &error : errors)
         if (!error.isEmpty())

@@ -24,6 +24,8 @@ struct CommandLineOptions {
     int remoteDebuggingPort = 0;
     // The automation endpoint's port (0: a free one); absent without --automation.
     std::optional<int> automationPort;
+    // A pipe whose end quits the application; absent without --parent-pipe.
+    std::optional<int> parentPipe;
     bool debugMenu = false;
     // Pictures standing in for the camera: one picture file or a folder of them.
     QString cameraPictures;

@@ -2,6 +2,7 @@
 #include "app/ApplicationTemplate.h"
 #include "app/CommandLineOptions.h"
 #include "app/DebugLumoCoreViewController.h"
+#include "app/ParentPipe.h"
 #include "app/QuitSignals.h"
 #include "app/WwwWatcher.h"
 #include "app/automation/AutomationAccess.h"
@@ -154,6 +155,9 @@ int main(int argc, char **argv) {
         return usageError(QStringLiteral("--trace: %1 cannot be written.").arg(options.traceFile));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { CommandTrace::stop(); });
     QuitSignals quitSignals;
+    std::unique_ptr<ParentPipe> parentPipe;
+    if (options.parentPipe)
+        parentPipe = std::make_unique<ParentPipe>(*options.parentPipe);
     if (options.locationSource)
         LocationServices::setSourceFactory(options.locationSource);
     const DeviceProfile profile = *DeviceProfile::named(options.device);

@@ -20,6 +20,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Debian's nodejs comes without npm; a nodejs from elsewhere may bring its own.
+command -v npm >/dev/null || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -32,6 +34,6 @@ fi
 
 # The end-to-end test client (testing/): puppeteer-core from the committed lock file.
 testing_dir="$(cd "$(dirname "$0")/.." && pwd)/testing"
-if command -v npm >/dev/null && [ ! -d "$testing_dir/node_modules/puppeteer-core" ]; then
+if [ ! -d "$testing_dir/node_modules/puppeteer-core" ]; then
   (cd "$testing_dir" && npm ci --no-audit --no-fund)
 fi

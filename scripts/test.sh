@@ -2,9 +2,10 @@
 # The tests, at two levels.
 #   scripts/test.sh [CTEST ARGS]   builds what the tests need and runs every test program (CTest, in
 #                                  parallel where programs share nothing) and the end-to-end suites.
-#   scripts/test.sh --all          the same, then the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS,
-#                                  60 s each), the long power-cut run, the Debian package's test, and
-#                                  last the checks that only report: the format and compiler warnings.
+#   scripts/test.sh --all          the same, then the sample's suite 10 runs in a row (a flake gate),
+#                                  the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS, 60 s each), the
+#                                  long power-cut run, the Debian package's test, and last the checks
+#                                  that only report: the format and compiler warnings.
 # Every step of --all runs even when one before it failed; the summary at the end names each.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +38,26 @@ end_to_end_suites() {
     for folder in "$root/testing"; do
         [[ -f $folder/package.json ]] || continue
         (cd "$folder" && { [[ -d node_modules ]] || npm ci --no-audit --no-fund; } && npm test) || status=1
+        # The client's own tests, where a suite folder has them.
+        if grep -q '"test:client"' "$folder/package.json"; then
+            (cd "$folder" && npm run test:client) || status=1
+        fi
     done
     return $status
+}
+
+# The sample's suite, run after run until one fails; each run's duration printed.
+flake_gate() { # runs
+    local run started
+    for ((run = 1; run <= $1; run++)); do
+        started=$SECONDS
+        (cd "$root/testing" && npm test >"$root/build/flake-gate.log" 2>&1) || {
+            cat "$root/build/flake-gate.log"
+            echo "the sample's suite failed on run $run of $1"
+            return 1
+        }
+        echo "run $run of $1: passed in $((SECONDS - started)) s"
+    done
 }
 
 # Files that clang-format would change.
@@ -61,6 +80,7 @@ step build "$root/scripts/build.sh"
 step tests ctest_run -LE '^long$' "$@"
 step "end-to-end suites" end_to_end_suites
 if $all; then
+    step "sample's suite, 10 runs in a row" flake_gate 10
     step sanitizers "$root/scripts/sanitize.sh"
     step fuzzers "$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
     step "long power-cut run" ctest_run -L '^long$'

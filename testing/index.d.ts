@@ -15,8 +15,17 @@ export interface LaunchOptions {
   args?: string[];
   /** More environment variables. */
   env?: Record<string, string>;
-  /** The lumo-debug executable; LUMO_DEBUG or the project's build by default. */
+  /** The lumo-debug executable; else LUMO_DEBUG, the repository's build tree, then PATH. */
   executable?: string;
+  /** How long actions (tap, select, type) and waits wait for their target; 5000 by default. */
+  timeoutMs?: number;
+  /** Where failure screenshots go; lumo-test-artifacts in the working folder by default. */
+  artifactsDir?: string;
+}
+
+export interface ActionOptions {
+  /** How long to wait for the target; the launch's timeoutMs by default. */
+  timeoutMs?: number;
 }
 
 export type Role =
@@ -65,8 +74,10 @@ export interface Status {
 
 interface EventBase { seq: number; time: number }
 export type LumoEvent = EventBase & (
-  | { type: 'console'; page: string; level: 'info' | 'warning' | 'error'; text: string }
-  | { type: 'log'; text: string }
+  | { type: 'console'; page: string; level: 'info' | 'warning' | 'error'; text: string;
+      /** Where the console call was, when known. */
+      source?: string; line?: number }
+  | { type: 'log'; text: string; level: 'debug' | 'info' | 'warning' | 'error' }
   | { type: 'pagePushed'; index: number; url: string; pageId: string }
   | { type: 'pagePopped'; index: number; pageId: string }
   | { type: 'screenShown' | 'screenClosed'; screen: string }
@@ -88,13 +99,15 @@ export class Lumo {
   readonly process: ChildProcess;
   readonly baseUrl: string;
   readonly devtoolsPort: number;
+  readonly timeoutMs: number;
+  readonly artifactsDir: string;
   logTail(count?: number): string[];
   status(): Promise<Status>;
   screen(): Promise<ScreenElement[]>;
   page(index?: number): Promise<Page>;
-  tap(target: Target): Promise<unknown>;
-  select(wheel: WheelTarget, value: string | number): Promise<{ row: number; value: string }>;
-  type(field: WheelTarget, text: string): Promise<{ value: string }>;
+  tap(target: Target, options?: ActionOptions): Promise<unknown>;
+  select(wheel: WheelTarget, value: string | number, options?: ActionOptions): Promise<{ row: number; value: string }>;
+  type(field: WheelTarget, text: string, options?: ActionOptions): Promise<{ value: string }>;
   back(): Promise<unknown>;
   waitFor(condition: string | WaitCondition, options?: { timeoutMs?: number }): Promise<unknown>;
   events(options?: { after?: number }): Promise<LumoEvent[]>;
@@ -110,4 +123,7 @@ export class Lumo {
 }
 
 export function launch(options?: LaunchOptions): Promise<Lumo>;
+/** The lumo-debug that launch() would run; throws a LumoError naming every place looked at when none. */
 export function defaultExecutable(): string;
+export function findExecutable(options?: { executable?: string; env?: Record<string, string | undefined>;
+                                          repository?: string }): string;

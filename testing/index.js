@@ -4,10 +4,11 @@
 // Puppeteer Page of any page of the stack.
 import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync, statSync, chmodSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync, statSync, chmodSync }
+  from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, dirname, resolve } from 'node:path';
+import { join, dirname, resolve, delimiter } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -15,13 +16,22 @@ const here = dirname(fileURLToPath(import.meta.url));
 const LOG_LINES_KEPT = 200;
 const LOG_LINES_SHOWN = 15;
 const START_TIMEOUT_MS = 30000;
+// How long an action waits for its target, unless the call or the launch says otherwise.
+const DEFAULT_TIMEOUT_MS = 5000;
+// A request's own time limit, on top of any waiting it asks the endpoint for.
+const REQUEST_LIMIT_MS = 15000;
+const EXECUTABLE = 'lumo-debug';
+const BUILD_TREES = ['build', 'build-release', 'build-debug'];
 const running = new Set();
+const temporaryFolders = new Set();
 
-// A test runner's exit, however it comes, ends every lumo-debug this process started.
+// A test runner's exit, however it comes, ends every lumo-debug this process started and removes
+// their temporary homes. A SIGKILL skips this: lumo-debug then sees its --parent-pipe end.
 function endAll() {
   for (const child of running) {
     try { child.kill('SIGKILL'); } catch { /* already gone */ }
   }
+  for (const folder of temporaryFolders) rmSync(folder, { recursive: true, force: true });
 }
 process.on('exit', endAll);
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
@@ -50,13 +60,45 @@ function freePort() {
   });
 }
 
-export function defaultExecutable() {
-  if (process.env.LUMO_DEBUG) return process.env.LUMO_DEBUG;
-  for (const build of ['build', 'build-release', 'build-debug']) {
-    const candidate = resolve(here, '..', build, 'app', 'lumo-debug');
-    if (existsSync(candidate)) return candidate;
+function isExecutable(path) {
+  try {
+    accessSync(path, constants.X_OK);
+    return statSync(path).isFile();
+  } catch {
+    return false;
   }
-  return 'lumo-debug';
+}
+
+/**
+ * The lumo-debug to run: `executable`, else LUMO_DEBUG, else the repository's build tree, else PATH
+ * (the installed package). A named one that is missing is an error of its own; none at all names all four.
+ */
+export function findExecutable({ executable, env = process.env, repository = resolve(here, '..') } = {}) {
+  const named = (path, by) => {
+    if (isExecutable(path)) return path;
+    throw new LumoError(`${by} names ${path}, which is not an executable file.`);
+  };
+  if (executable) return named(executable.includes('/') ? resolve(executable) : executable, 'launch({executable})');
+  if (env.LUMO_DEBUG) return named(resolve(env.LUMO_DEBUG), 'LUMO_DEBUG');
+  // An installed copy of the client lies in no repository: it has no build tree to look in.
+  const inRepository = existsSync(join(repository, 'app', 'main.cpp'));
+  const built = inRepository ? BUILD_TREES.map(tree => join(repository, tree, 'app', EXECUTABLE)) : [];
+  const onPath = (env.PATH ?? '').split(delimiter).filter(Boolean).map(dir => join(dir, EXECUTABLE));
+  const found = [...built, ...onPath].find(isExecutable);
+  if (found) return found;
+  throw new LumoError([
+    'No lumo-debug was found. Looked at, in this order:',
+    '  1. launch({executable}): not given',
+    '  2. the LUMO_DEBUG environment variable: not set',
+    `  3. the repository's build tree: ${inRepository ? `no ${built.join(', no ')}` : `${repository} is no Lumo repository`}`,
+    `  4. PATH (the installed package): no ${EXECUTABLE} in ${env.PATH || '(empty)'}`,
+    'Build it (scripts/build.sh), install the Debian package, or name it with one of the first two.',
+  ].join('\n'));
+}
+
+/** The lumo-debug launch() would run. */
+export function defaultExecutable() {
+  return findExecutable();
 }
 
 function runtimeDir() {
@@ -74,35 +116,74 @@ function locationArgument(location) {
   return ['--location', `${location.latitude},${location.longitude}`];
 }
 
+const PLACE_MARK = '\u2063';
+
+// The bridge puts a console call's place before its text between two invisible marks: the event
+// gets the text as the page wrote it, and the place as `source` and `line`.
+function consoleEvent(event) {
+  if (!event.text.startsWith(PLACE_MARK)) return event;
+  const close = event.text.indexOf(PLACE_MARK, 1);
+  if (close < 0) return event;
+  const place = event.text.slice(1, close);
+  const colon = place.lastIndexOf(':');
+  const line = Number(place.slice(colon + 1));
+  const placed = colon > 0 && Number.isInteger(line);
+  return { ...event, text: event.text.slice(close + 1), source: placed ? place.slice(0, colon) : place,
+           ...(placed ? { line } : {}) };
+}
+
+// A log line's level, named as console events name theirs: marked page and toolkit lines say it,
+// the container's own lines are information.
+function logEvent(event) {
+  const marked = /^\[(?:page|qt) (debug|info|warning|error)[\] ]/.exec(event.text);
+  return { ...event, level: marked ? marked[1] : 'info' };
+}
+
+function readableEvent(event) {
+  if (event.type === 'console') return consoleEvent(event);
+  if (event.type === 'log') return logEvent(event);
+  return event;
+}
+
 const sleep = ms => new Promise(done => setTimeout(done, ms));
 // The losing side of a race: its timer does not keep the test process alive once the race is won.
 const deadlineAfter = ms => new Promise(done => setTimeout(done, ms).unref());
+
+function launchArguments(options, devtoolsPort, home) {
+  const args = ['--headless', '--automation', '0', '--remote-debugging', String(devtoolsPort), '--home', home,
+                '--device', options.device ?? 'phone', '--parent-pipe', '0', ...locationArgument(options.location)];
+  if (options.app) args.push('--app', resolve(options.app));
+  if (options.camera) args.push('--camera', resolve(options.camera));
+  return [...args, ...(options.args ?? [])];
+}
 
 /**
  * Starts lumo-debug headless and answers when the start page has loaded.
  */
 export async function launch(options = {}) {
+  const executable = findExecutable({ executable: options.executable });
   const token = randomBytes(24).toString('base64url');
   const devtoolsPort = await freePort();
   const workDir = mkdtempSync(join(tmpdir(), 'lumo-test-'));
-  const home = options.home ?? join(workDir, 'home');
-  const args = ['--headless', '--automation', '0', '--remote-debugging', String(devtoolsPort), '--home', home,
-                '--device', options.device ?? 'phone', ...locationArgument(options.location)];
-  if (options.app) args.push('--app', resolve(options.app));
-  if (options.camera) args.push('--camera', resolve(options.camera));
-  args.push(...(options.args ?? []));
+  const home = options.home ? resolve(options.home) : join(workDir, 'home');
+  // The client's own token comes last: a caller's LUMO_AUTOMATION_TOKEN cannot lock the client out.
   const env = {
     ...process.env,
     QT_QPA_PLATFORM: 'offscreen',
     QTWEBENGINE_DISABLE_SANDBOX: '1',
     XDG_RUNTIME_DIR: runtimeDir(),
-    LUMO_AUTOMATION_TOKEN: token,
     ...(options.env ?? {}),
+    LUMO_AUTOMATION_TOKEN: token,
   };
-  const executable = options.executable ?? defaultExecutable();
-  const child = spawn(executable, args, { env, stdio: ['pipe', 'ignore', 'pipe'] });
+  // Standard input stays a pipe whose end lumo-debug watches (--parent-pipe 0).
+  const child = spawn(executable, launchArguments(options, devtoolsPort, home),
+                      { env, stdio: ['pipe', 'ignore', 'pipe'] });
   running.add(child);
-  const lumo = new Lumo(child, token, devtoolsPort, workDir);
+  temporaryFolders.add(workDir);
+  const lumo = new Lumo(child, token, devtoolsPort, workDir, {
+    timeoutMs: options.timeoutMs ?? DEFAULT_TIMEOUT_MS,
+    artifactsDir: resolve(options.artifactsDir ?? 'lumo-test-artifacts'),
+  });
   try {
     await lumo._started();
     await lumo._startPageLoaded();
@@ -113,19 +194,26 @@ export async function launch(options = {}) {
   return lumo;
 }
 
+// A request body naming an element: a name alone, or the target as given.
+const targetBody = target => (typeof target === 'string' ? { name: target } : { ...target });
+const isPoint = target => typeof target === 'object' && ('x' in target || 'y' in target);
+
 export class Lumo {
-  constructor(child, token, devtoolsPort, workDir) {
+  constructor(child, token, devtoolsPort, workDir, { timeoutMs = DEFAULT_TIMEOUT_MS, artifactsDir } = {}) {
     this.process = child;
     this.devtoolsPort = devtoolsPort;
+    this.timeoutMs = timeoutMs;
+    this.artifactsDir = artifactsDir ?? resolve('lumo-test-artifacts');
     this._token = token;
     this._workDir = workDir;
     this._log = [];
     this._cursor = 0;
-    this._closing = false;
     this._exit = new Promise(done => {
       child.on('exit', (code, signal) => { running.delete(child); done({ code, signal }); });
       child.on('error', error => { running.delete(child); done({ code: null, signal: null, error }); });
     });
+    // Nothing is written to lumo-debug's standard input; a closed pipe is no error of the test's.
+    child.stdin.on('error', () => {});
     let rest = '';
     child.stderr.setEncoding('utf8');
     child.stderr.on('data', chunk => {
@@ -151,6 +239,10 @@ export class Lumo {
     return this._log.slice(-count);
   }
 
+  _logText() {
+    return `Last log lines:\n  ${this.logTail().join('\n  ')}`;
+  }
+
   async _started() {
     if (this.baseUrl) return;
     const address = new Promise(done => { this._onAddress = done; });
@@ -160,8 +252,7 @@ export class Lumo {
       const why = outcome === 'timeout' ? 'did not open its automation endpoint in time'
         : outcome?.error ? `could not start (${outcome.error.message})`
           : `ended at start (exit code ${outcome?.code}, signal ${outcome?.signal})`;
-      throw new LumoError(`lumo-debug ${why}.\nLast log lines:\n  ${this.logTail().join('\n  ')}`,
-                          { logTail: this.logTail() });
+      throw new LumoError(`lumo-debug ${why}.\n${this._logText()}`, { logTail: this.logTail() });
     }
   }
 
@@ -176,49 +267,66 @@ export class Lumo {
     }
   }
 
-  async _request(method, path, body) {
+  // One exchange with the endpoint, within its time limit; answers the status and the body (JSON,
+  // or the bytes of a picture). Only a request that got no answer throws here.
+  async _send(method, path, body, waitMs = 0) {
     if (!this.baseUrl) throw new LumoError('lumo-debug is not running.');
-    let response;
+    const limitMs = waitMs + REQUEST_LIMIT_MS;
     try {
-      response = await fetch(new URL(path, this.baseUrl), {
+      const response = await fetch(new URL(path, this.baseUrl), {
         method,
         headers: { Authorization: `Bearer ${this._token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
         body: body ? JSON.stringify(body) : undefined,
+        signal: AbortSignal.timeout(limitMs),
       });
+      const picture = response.headers.get('content-type')?.startsWith('image/');
+      const answer = picture ? Buffer.from(await response.arrayBuffer()) : await response.json().catch(() => ({}));
+      return { status: response.status, ok: response.ok, answer };
     } catch (error) {
       const exit = await Promise.race([this._exit, deadlineAfter(200).then(() => null)]);
-      const why = exit ? `lumo-debug ended (exit code ${exit.code}, signal ${exit.signal})` : error.message;
-      throw new LumoError(`${method} ${path} failed: ${why}.\nLast log lines:\n  ${this.logTail().join('\n  ')}`,
-                          { logTail: this.logTail() });
+      const why = exit ? `lumo-debug ended (exit code ${exit.code}, signal ${exit.signal})`
+        : error.name === 'TimeoutError' ? `no answer in ${limitMs} ms` : error.message;
+      throw new LumoError(`${method} ${path} failed: ${why}.\n${this._logText()}`, { logTail: this.logTail() });
     }
-    if (response.headers.get('content-type')?.startsWith('image/')) {
-      return Buffer.from(await response.arrayBuffer());
-    }
-    const answer = await response.json();
-    if (!response.ok) {
-      throw await this._failure(`${method} ${path} ${body ? JSON.stringify(body) : ''}`.trim(), answer.error,
-                                response.status);
+  }
+
+  async _request(method, path, body, waitMs = 0) {
+    const { status, ok, answer } = await this._send(method, path, body, waitMs);
+    if (!ok) {
+      throw await this._failure(`${method} ${path} ${body ? JSON.stringify(body) : ''}`.trim(), answer.error, status);
     }
     return answer;
+  }
+
+  // At most one screenshot for a failure, fetched without any failure handling of its own: a
+  // lasting error answer cannot start another round.
+  async _failureScreenshot() {
+    try {
+      const { ok, answer } = await this._send('GET', '/screenshot');
+      if (!ok || !Buffer.isBuffer(answer)) return undefined;
+      mkdirSync(this.artifactsDir, { recursive: true });
+      const path = join(this.artifactsDir, `failure-${Date.now()}-${randomBytes(3).toString('hex')}.png`);
+      writeFileSync(path, answer);
+      return path;
+    } catch {
+      return undefined;
+    }
   }
 
   // An error naming what was asked, what the endpoint said (what it looked for and what the
   // screen held), with a screenshot and the last log lines.
   async _failure(what, said, status) {
-    let screenshot;
-    try {
-      const dir = join(tmpdir(), 'lumo-test-failures');
-      mkdirSync(dir, { recursive: true });
-      screenshot = join(dir, `failure-${Date.now()}-${randomBytes(3).toString('hex')}.png`);
-      writeFileSync(screenshot, await this._request('GET', '/screenshot'));
-    } catch {
-      screenshot = undefined;
-    }
+    const screenshot = await this._failureScreenshot();
     const logTail = this.logTail();
-    const message = [`${what}: ${said ?? 'failed'}`,
+    const message = [`${what}: ${said ?? (status ? `HTTP ${status}` : 'failed')}`,
                      `Screenshot: ${screenshot ?? '(none could be taken)'}`,
                      'Last log lines:', ...logTail.map(line => `  ${line}`)].join('\n');
     return new LumoError(message, { status, screenshot, logTail });
+  }
+
+  // An action on an element: the endpoint waits up to timeoutMs for it to be there, enabled and still.
+  _act(path, body, timeoutMs = this.timeoutMs) {
+    return this._request('POST', path, { ...body, timeoutMs }, timeoutMs);
   }
 
   status() { return this._request('GET', '/status'); }
@@ -227,46 +335,48 @@ export class Lumo {
   async screen() { return (await this._request('GET', '/screen')).elements; }
 
   /** Taps an element ({id}, {name}, {role, name}, or a name) or a point ({x, y}) as a finger would. */
-  tap(target) { return this._request('POST', '/tap', typeof target === 'string' ? { name: target } : target); }
+  tap(target, { timeoutMs } = {}) {
+    if (isPoint(target)) return this._request('POST', '/tap', target);
+    return this._act('/tap', targetBody(target), timeoutMs);
+  }
 
   /** Turns a wheel to a row, by its text or its index. */
-  select(target, value) {
-    const wheel = typeof target === 'string' ? { name: target } : target;
-    return this._request('POST', '/select', typeof value === 'number' ? { ...wheel, row: value } : { ...wheel, value });
+  select(target, value, { timeoutMs } = {}) {
+    const wheel = targetBody(target);
+    return this._act('/select', typeof value === 'number' ? { ...wheel, row: value } : { ...wheel, value }, timeoutMs);
   }
 
   /** Types into a text field. */
-  type(target, text) {
-    return this._request('POST', '/type', { ...(typeof target === 'string' ? { name: target } : target), text });
+  type(target, text, { timeoutMs } = {}) {
+    return this._act('/type', { ...targetBody(target), text }, timeoutMs);
   }
 
   /** Goes back a page, as Alt+Left does. */
   back() { return this._request('POST', '/back', {}); }
 
   /** Waits until an element (name, role, text) shows or goes, or until the top page's URL matches. */
-  waitFor(condition, { timeoutMs } = {}) {
-    const body = typeof condition === 'string' ? { name: condition } : { ...condition };
+  waitFor(condition, { timeoutMs = this.timeoutMs } = {}) {
+    const body = targetBody(condition);
     if (body.page instanceof RegExp) body.page = body.page.source;
-    if (timeoutMs !== undefined) body.timeoutMs = timeoutMs;
-    return this._request('POST', '/wait', body);
+    return this._request('POST', '/wait', { ...body, timeoutMs }, timeoutMs);
   }
 
   /** Every event recorded after a sequence number (all by default). */
   async events({ after = 0 } = {}) {
-    return (await this._request('GET', `/events?after=${after}`)).events;
+    return (await this._request('GET', `/events?after=${after}`)).events.map(readableEvent);
   }
 
   /**
    * The next event of that type (and passing the predicate) after the last one this call returned
    * or the last reset; waits for it up to timeoutMs.
    */
-  async waitForEvent(type, predicate = () => true, { timeoutMs = 5000 } = {}) {
+  async waitForEvent(type, predicate = () => true, { timeoutMs = this.timeoutMs } = {}) {
     const deadline = Date.now() + timeoutMs;
     let after = this._cursor;
     for (;;) {
-      const left = Math.max(0, deadline - Date.now());
-      const { events, last } = await this._request('GET', `/events?after=${after}&timeoutMs=${Math.min(left, 1000)}`);
-      for (const event of events) {
+      const pollMs = Math.min(Math.max(0, deadline - Date.now()), 1000);
+      const { events, last } = await this._request('GET', `/events?after=${after}&timeoutMs=${pollMs}`, undefined, pollMs);
+      for (const event of events.map(readableEvent)) {
         if (event.type === type && predicate(event)) {
           this._cursor = event.seq;
           return event;
@@ -346,26 +456,35 @@ export class Lumo {
     }
   }
 
-  async _kill() {
+  async _disconnect() {
     if (this._connected) (await this._connected.catch(() => null))?.disconnect();
+  }
+
+  async _kill() {
+    await this._disconnect();
     this.process.kill('SIGKILL');
     await this._exit;
+    this._removeWorkDir();
+  }
+
+  _removeWorkDir() {
     rmSync(this._workDir, { recursive: true, force: true });
+    temporaryFolders.delete(this._workDir);
   }
 
   /** Ends lumo-debug; fails when it had ended by itself (a crash) before. */
   async close() {
     const early = await Promise.race([this._exit, deadlineAfter(0).then(() => null)]);
-    if (this._connected) (await this._connected.catch(() => null))?.disconnect();
+    await this._disconnect();
     if (!early) {
       this.process.kill('SIGTERM');
       const ended = await Promise.race([this._exit, deadlineAfter(5000).then(() => null)]);
       if (!ended) await this._kill();
     }
-    rmSync(this._workDir, { recursive: true, force: true });
+    this._removeWorkDir();
     if (early) {
       throw new LumoError(`lumo-debug had ended by itself (exit code ${early.code}, signal ${early.signal}).\n` +
-                          `Last log lines:\n  ${this.logTail().join('\n  ')}`, { logTail: this.logTail() });
+                          this._logText(), { logTail: this.logTail() });
     }
   }
 }

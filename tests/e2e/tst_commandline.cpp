@@ -81,6 +81,10 @@ private slots:
         QTest::newRow("port in use") << QStringList{"--app", app, "--remote-debugging",
                                                     QString::number(busyPort_.serverPort())}
                                      << "already in use";
+        QTest::newRow("parent pipe not a number")
+            << QStringList{"--app", app, "--parent-pipe", "stdin"} << "--parent-pipe takes a file descriptor";
+        QTest::newRow("parent pipe not open")
+            << QStringList{"--app", app, "--parent-pipe", "987"} << "not an open file descriptor";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
