@@ -56,7 +56,7 @@ AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> dev
     : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_),
       reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
           QStringLiteral("deviceScreen"))),
-      input_(delegate->window()->window()) {
+      input_(delegate->window()->window()), network_(&journal_) {
     connect(&journal_, &EventJournal::recorded, this, &AutomationRoutes::checkPending);
     connect(&pendingTimer_, &QTimer::timeout, this, &AutomationRoutes::checkPending);
 }
@@ -114,6 +114,8 @@ const QList<AutomationRoutes::Route> &AutomationRoutes::table() {
 
 void AutomationRoutes::run(const QString &method, const QString &path, const QUrlQuery &query,
                            const QByteArray &body, AutomationAnswer answer) {
+    if (network_.run(method, path, body, answer))
+        return;
     const Route *route = nullptr;
     bool pathKnown = false;
     for (const Route &candidate : table()) {
@@ -559,6 +561,7 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
         return;
     }
     freshHome_ = std::move(fresh);
+    network_.reset();
     closeScreensAndPages();
     delegate_->launchApp();
     watcher_.followPageController();

@@ -4,6 +4,7 @@
 #include "app/automation/AutomationReply.h"
 #include "app/automation/EventJournal.h"
 #include "app/automation/InputSynthesizer.h"
+#include "app/automation/NetworkRoutes.h"
 #include "app/automation/RequestMembers.h"
 #include "app/automation/ScreenReader.h"
 
@@ -83,6 +84,7 @@ private:
     ApplicationWatcher watcher_;
     ScreenReader reader_;
     InputSynthesizer input_;
+    NetworkRoutes network_;
     std::list<Pending> pending_;
     QTimer pendingTimer_;
     std::unique_ptr<QTemporaryDir> freshHome_;
