@@ -185,14 +185,15 @@ export const networkMethods = {
     else if (handlerOrResponse?.abort) { body.abort = handlerOrResponse.abort; fixed = { abort: handlerOrResponse.abort }; }
     else if (handlerOrResponse?.hold) body.hold = true;
     else { body.response = responseBody(handlerOrResponse ?? {}); fixed = { response: body.response }; }
+    // The cursor is taken before the route exists, so no request it holds is missed.
+    if (body.hold && typeof handlerOrResponse === 'function' && !state.polling) {
+      state.heldCursor = (await this._request('GET', '/events?after=0')).last;
+    }
     const made = await this._request('POST', '/route', body);
     const route = { id: made.id, matches: urlMatcher(url), method, timesLeft: times, fixed,
                     handler: typeof handlerOrResponse === 'function' ? handlerOrResponse : undefined };
     state.routes.push(route);
-    if (route.handler) {
-      if (!state.polling) state.heldCursor = (await this._request('GET', '/events?after=0')).last;
-      state.startPolling();
-    }
+    if (route.handler) state.startPolling();
     if (!handlerOrResponse?.hold) await state.applyToPages();
     return { id: made.id, remove: () => this.unroute(made.id) };
   },

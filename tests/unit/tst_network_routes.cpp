@@ -118,34 +118,37 @@ private slots:
 
         QTest::newRow("200 with JSON")
             << QByteArray(
-                   R"({"url": "**/users", "response": {"status": 200, "headers": {"Content-Type": "application/json"}, "body": "[{\"name\":\"Ada\"}]"}})")
+                   "{\"url\": \"**/users\", \"response\": {\"status\": 200, \"headers\": {\"Content-Type\": "
+                   "\"application/json\"}, \"body\": \"[{\\\"name\\\":\\\"Ada\\\"}]\"}}")
             << "GET"
-            << "/users?page=1" << 200 << QByteArray(R"([{"name":"Ada"}])") << 0 << "" << 0;
+            << "/users?page=1" << 200 << QByteArray("[{\"name\":\"Ada\"}]") << 0 << "" << 0;
         QTest::newRow("500 refused by the rule")
-            << QByteArray(R"({"url": "**/users", "response": {"status": 500, "body": "down"}})") << "GET"
+            << QByteArray("{\"url\": \"**/users\", \"response\": {\"status\": 500, \"body\": \"down\"}}")
+            << "GET"
             << "/users" << 0 << QByteArray() << int(HttpError::BadServerResponse)
             << "Request failed: internal server error (500)" << 0;
-        QTest::newRow("offline") << QByteArray(R"({"url": "**", "abort": "offline"})") << "GET"
+        QTest::newRow("offline") << QByteArray("{\"url\": \"**\", \"abort\": \"offline\"}") << "GET"
                                  << "/users" << 0 << QByteArray() << int(HttpError::NotConnectedToInternet)
                                  << "The Internet connection appears to be offline." << 0;
-        QTest::newRow("timed out") << QByteArray(R"({"url": "**", "abort": "timedOut"})") << "POST"
+        QTest::newRow("timed out") << QByteArray("{\"url\": \"**\", \"abort\": \"timedOut\"}") << "POST"
                                    << "/users" << 0 << QByteArray() << int(HttpError::TimedOut)
                                    << "The request timed out." << 0;
-        QTest::newRow("refused") << QByteArray(R"({"url": "**", "abort": "refused"})") << "GET"
+        QTest::newRow("refused") << QByteArray("{\"url\": \"**\", \"abort\": \"refused\"}") << "GET"
                                  << "/" << 0 << QByteArray() << int(HttpError::CannotConnectToHost)
                                  << "Connection refused" << 0;
         QTest::newRow("other method goes to the network")
-            << QByteArray(R"({"url": "**", "method": "post", "abort": "failed"})") << "GET"
+            << QByteArray("{\"url\": \"**\", \"method\": \"post\", \"abort\": \"failed\"}") << "GET"
             << "/x" << 200 << QByteArray("from server") << 0 << "" << 1;
         QTest::newRow("regular expression with query")
-            << QByteArray(R"({"url": "/users\\?page=2$/", "response": {"body": "two"}})") << "GET"
+            << QByteArray("{\"url\": \"/users\\\\?page=2$/\", \"response\": {\"body\": \"two\"}}") << "GET"
             << "/users?page=2" << 200 << QByteArray("two") << 0 << "" << 0;
         QTest::newRow("glob with * stops at /")
-            << QByteArray(R"({"url": "http://127.0.0.1:*/a/*", "response": {"body": "a"}})") << "GET"
+            << QByteArray("{\"url\": \"http:\\/\\/127.0.0.1:*\\/a\\/*\", \"response\": {\"body\": \"a\"}}")
+            << "GET"
             << "/a/b/c" << 200 << QByteArray("from server") << 0 << "" << 1;
         QTest::newRow("redirect followed to a route")
-            << QByteArray(
-                   R"({"url": "**/old", "response": {"status": 302, "headers": {"Location": "/users"}}})")
+            << QByteArray("{\"url\": \"**/old\", \"response\": {\"status\": 302, \"headers\": {\"Location\": "
+                          "\"/users\"}}}")
             << "POST"
             << "/old" << 200 << QByteArray("from server") << 0 << "" << 1;
     }
@@ -176,8 +179,9 @@ private slots:
 
     void redirectBecomesGet() {
         call("POST", "/route",
-             R"({"url": "**/old", "response": {"status": 303, "headers": {"Location": "/new"}}})");
-        call("POST", "/route", R"({"url": "**/new", "method": "GET", "response": {"body": "moved"}})");
+             "{\"url\": \"**/old\", \"response\": {\"status\": 303, \"headers\": {\"Location\": \"/new\"}}}");
+        call("POST", "/route",
+             "{\"url\": \"**/new\", \"method\": \"GET\", \"response\": {\"body\": \"moved\"}}");
         const Outcome outcome = fetch("POST", server.url("/old"));
         QVERIFY(outcome.response);
         QCOMPARE(outcome.body, QByteArray("moved"));
@@ -186,7 +190,7 @@ private slots:
 
     void timesUsesTheRouteUp() {
         const Reply added =
-            call("POST", "/route", R"({"url": "**", "times": 1, "response": {"body": "once"}})");
+            call("POST", "/route", "{\"url\": \"**\", \"times\": 1, \"response\": {\"body\": \"once\"}}");
         QCOMPARE(fetch("GET", server.url("/")).body, QByteArray("once"));
         QCOMPARE(fetch("GET", server.url("/")).body, QByteArray("from server"));
         QCOMPARE(call("DELETE", QStringLiteral("/route/%1").arg(added.object.value("id").toInt())).status,
@@ -202,38 +206,42 @@ private slots:
 
         QTest::newRow("unknown member")
             << "POST"
-            << "/route" << QByteArray(R"({"url": "**", "abort": "failed", "x": 1})") << 400
+            << "/route" << QByteArray("{\"url\": \"**\", \"abort\": \"failed\", \"x\": 1}") << 400
             << "Unknown member 'x'";
         QTest::newRow("unknown response member")
             << "POST"
-            << "/route" << QByteArray(R"({"url": "**", "response": {"code": 1}})") << 400
+            << "/route" << QByteArray("{\"url\": \"**\", \"response\": {\"code\": 1}}") << 400
             << "Unknown member 'code'";
         QTest::newRow("malformed expression")
             << "POST"
-            << "/route" << QByteArray(R"({"url": "/([/", "abort": "failed"})") << 400
+            << "/route" << QByteArray("{\"url\": \"/([/\", \"abort\": \"failed\"}") << 400
             << "no regular expression";
         QTest::newRow("no url") << "POST"
-                                << "/route" << QByteArray(R"({"abort": "failed"})") << 400 << "url must be";
+                                << "/route" << QByteArray("{\"abort\": \"failed\"}") << 400 << "url must be";
         QTest::newRow("two answers") << "POST"
                                      << "/route"
-                                     << QByteArray(R"({"url": "**", "abort": "failed", "hold": true})") << 400
-                                     << "exactly one";
-        QTest::newRow("unknown abort")
-            << "POST"
-            << "/route" << QByteArray(R"({"url": "**", "abort": "lost"})") << 400 << "abort must be one of";
+                                     << QByteArray("{\"url\": \"**\", \"abort\": \"failed\", \"hold\": true}")
+                                     << 400 << "exactly one";
+        QTest::newRow("unknown abort") << "POST"
+                                       << "/route" << QByteArray("{\"url\": \"**\", \"abort\": \"lost\"}")
+                                       << 400 << "abort must be one of";
         QTest::newRow("missing body file")
             << "POST"
-            << "/route" << QByteArray(R"({"url": "**", "response": {"file": "/nonexistent/body.json"}})")
-            << 400 << "cannot be read";
+            << "/route"
+            << QByteArray("{\"url\": \"**\", \"response\": {\"file\": \"/nonexistent/body.json\"}}") << 400
+            << "cannot be read";
         QTest::newRow("bad status") << "POST"
-                                    << "/route" << QByteArray(R"({"url": "**", "response": {"status": 42}})")
-                                    << 400 << "status must be";
+                                    << "/route"
+                                    << QByteArray("{\"url\": \"**\", \"response\": {\"status\": 42}}") << 400
+                                    << "status must be";
         QTest::newRow("header line break")
             << "POST"
-            << "/route" << QByteArray(R"({"url": "**", "response": {"headers": {"A": "b\r\nC: d"}}})") << 400
+            << "/route"
+            << QByteArray("{\"url\": \"**\", \"response\": {\"headers\": {\"A\": \"b\\r\\nC: d\"}}}") << 400
             << "one line";
         QTest::newRow("times 0") << "POST"
-                                 << "/route" << QByteArray(R"({"url": "**", "times": 0, "abort": "failed"})")
+                                 << "/route"
+                                 << QByteArray("{\"url\": \"**\", \"times\": 0, \"abort\": \"failed\"}")
                                  << 400 << "times must be";
         QTest::newRow("not JSON") << "POST"
                                   << "/route" << QByteArray("{url") << 400 << "JSON object";
@@ -243,15 +251,15 @@ private slots:
                                         << "/route/abc" << QByteArray() << 404 << "no route abc";
         QTest::newRow("gone request")
             << "POST"
-            << "/request/12345" << QByteArray(R"({"continue": true})") << 404 << "No request 12345";
+            << "/request/12345" << QByteArray("{\"continue\": true}") << 404 << "No request 12345";
         QTest::newRow("request without answer") << "POST"
                                                 << "/request/1" << QByteArray("{}") << 400 << "exactly one";
         QTest::newRow("negative latency")
             << "POST"
-            << "/network" << QByteArray(R"({"latencyMs": -1})") << 400 << "latencyMs";
+            << "/network" << QByteArray("{\"latencyMs\": -1}") << 400 << "latencyMs";
         QTest::newRow("unknown condition")
             << "POST"
-            << "/network" << QByteArray(R"({"wifi": false})") << 400 << "Unknown member 'wifi'";
+            << "/network" << QByteArray("{\"wifi\": false}") << 400 << "Unknown member 'wifi'";
         QTest::newRow("wrong method") << "GET"
                                       << "/route" << QByteArray() << 405 << "POST /route";
     }
@@ -261,7 +269,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QString, says);
-        call("POST", "/route", R"({"url": "**/kept", "response": {"body": "kept"}})");
+        call("POST", "/route", "{\"url\": \"**/kept\", \"response\": {\"body\": \"kept\"}}");
         const Reply reply = call(method, path, body);
         QCOMPARE(reply.status, status);
         QVERIFY2(reply.object.value("error").toString().contains(says),
@@ -272,7 +280,7 @@ private slots:
     }
 
     void heldRequestAnsweredOnce() {
-        call("POST", "/route", R"({"url": "**", "hold": true})");
+        call("POST", "/route", "{\"url\": \"**\", \"hold\": true}");
         HttpClient client;
         Outcome outcome;
         int calls = 0;
@@ -281,16 +289,16 @@ private slots:
         const QString id = QString::number(eventsOf("requestHeld").first().value("id").toInteger());
         QTest::qWait(50);
         QCOMPARE(calls, 0);
-        QCOMPARE(call("POST", "/request/" + id, R"({"response": {"body": "late"}})").status, 200);
+        QCOMPARE(call("POST", "/request/" + id, "{\"response\": {\"body\": \"late\"}}").status, 200);
         QTRY_COMPARE(calls, 1);
         QCOMPARE(outcome.body, QByteArray("late"));
-        QCOMPARE(call("POST", "/request/" + id, R"({"abort": "failed"})").status, 404);
+        QCOMPARE(call("POST", "/request/" + id, "{\"abort\": \"failed\"}").status, 404);
         QTest::qWait(20);
         QCOMPARE(calls, 1);
     }
 
     void heldRequestTimesOut() {
-        call("POST", "/route", R"({"url": "**", "hold": true})");
+        call("POST", "/route", "{\"url\": \"**\", \"hold\": true}");
         const Outcome outcome = fetch("GET", server.url("/"), 1);
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->code, int(HttpError::TimedOut));
@@ -298,22 +306,22 @@ private slots:
     }
 
     void heldRequestContinuesToTheNetwork() {
-        call("POST", "/route", R"({"url": "**", "times": 1, "hold": true})");
+        call("POST", "/route", "{\"url\": \"**\", \"times\": 1, \"hold\": true}");
         HttpClient client;
         Outcome outcome;
         int calls = 0;
         send(client, "GET", server.url("/"), &outcome, &calls);
         QTRY_COMPARE(eventsOf("requestHeld").size(), 1);
         const QString id = QString::number(eventsOf("requestHeld").first().value("id").toInteger());
-        QCOMPARE(call("POST", "/request/" + id, R"({"continue": true})").status, 200);
+        QCOMPARE(call("POST", "/request/" + id, "{\"continue\": true}").status, 200);
         QTRY_COMPARE(calls, 1);
         QCOMPARE(outcome.body, QByteArray("from server"));
     }
 
     // Held, answered and failed in any order: each continuation runs once.
     void thousandInFlight() {
-        call("POST", "/route", R"({"url": "**/held", "hold": true})");
-        call("POST", "/route", R"({"url": "**/delayed", "response": {"delayMs": 30, "body": "d"}})");
+        call("POST", "/route", "{\"url\": \"**/held\", \"hold\": true}");
+        call("POST", "/route", "{\"url\": \"**/delayed\", \"response\": {\"delayMs\": 30, \"body\": \"d\"}}");
         HttpClient client;
         const qsizetype serverHits = server.requests().size();
         constexpr int count = 1000;
@@ -325,7 +333,8 @@ private slots:
         int n = 0;
         for (const QJsonObject &held : eventsOf("requestHeld")) {
             const QString id = QString::number(held.value("id").toInteger());
-            const QByteArray answer = n++ % 2 ? R"({"abort": "offline"})" : R"({"response": {"body": "h"}})";
+            const QByteArray answer =
+                n++ % 2 ? "{\"abort\": \"offline\"}" : "{\"response\": {\"body\": \"h\"}}";
             QCOMPARE(call("POST", "/request/" + id, answer).status, 200);
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(calls.begin(), calls.end(), [](int c) { return c >= 1; }),
@@ -336,18 +345,18 @@ private slots:
     }
 
     void offlineUntilReset() {
-        QCOMPARE(call("POST", "/network", R"({"offline": true})").object.value("offline").toBool(), true);
+        QCOMPARE(call("POST", "/network", "{\"offline\": true}").object.value("offline").toBool(), true);
         const Outcome offline = fetch("GET", server.url("/"));
         QVERIFY(offline.error);
         QCOMPARE(offline.error->code, int(HttpError::NotConnectedToInternet));
-        call("POST", "/route", R"({"url": "**/routed", "response": {"body": "r"}})");
+        call("POST", "/route", "{\"url\": \"**/routed\", \"response\": {\"body\": \"r\"}}");
         QCOMPARE(fetch("GET", server.url("/routed")).body, QByteArray("r"));
         routes->reset();
         QCOMPARE(fetch("GET", server.url("/routed")).body, QByteArray("from server"));
     }
 
     void eventsCarryTheRequestAsSent() {
-        call("POST", "/route", R"({"url": "**/fail", "abort": "refused"})");
+        call("POST", "/route", "{\"url\": \"**/fail\", \"abort\": \"refused\"}");
         fetch("GET", server.url("/ok"));
         fetch("GET", server.url("/fail"));
         const QJsonObject request = eventsOf("request").first();
@@ -368,7 +377,7 @@ private slots:
     // Every member that HAR 1.2 requires, at each level, in a file a viewer imports.
     void harHasTheRequiredFields() {
         HarRecorder recorder;
-        call("POST", "/route", R"({"url": "**/fail", "abort": "offline"})");
+        call("POST", "/route", "{\"url\": \"**/fail\", \"abort\": \"offline\"}");
         fetch("GET", server.url("/ok?a=1"));
         fetch("POST", server.url("/fail"));
         QTemporaryDir dir;
