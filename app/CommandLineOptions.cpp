@@ -20,7 +20,8 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
-    "                  [--debug-menu] [--automation PORT] [--parent-pipe FD]\n"
+    "                  [--debug-menu] [--automation PORT] [--parent-pipe FD] [--har FILE]\n"
+    "                  [--network offline|slow|fast|OFFLINE_LATENCY_DOWN_UP]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug -h | --help | --version\n");
 
@@ -71,6 +72,14 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("Quits when the pipe at file descriptor FD ends: the process holding its other end "
                         "has gone (test clients pass it so that no lumo-debug outlives its runner)."),
          QStringLiteral("FD")},
+        {QStringLiteral("har"),
+         QStringLiteral("Writes the native HTTP traffic to FILE as HAR 1.2 when lumo-debug ends."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("network"),
+         QStringLiteral(
+             "The network of native requests: offline, slow, fast, or 0|1_LATENCYMS_DOWNKBPS_UPKBPS "
+             "(0 kbps: no limit)."),
+         QStringLiteral("offline|slow|fast|OFFLINE_LATENCY_DOWN_UP")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
@@ -246,6 +255,15 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
         options.location = parser.value(QStringLiteral("location"));
         options.locationSource = parseLocation(options.location, error);
     }
+    options.harFile = parser.value(QStringLiteral("har"));
+    if (parser.isSet(QStringLiteral("network"))) {
+        options.network = parser.value(QStringLiteral("network"));
+        options.conditions = HttpConditions::named(options.network);
+        if (!options.conditions)
+            *error = QStringLiteral("--network takes offline, slow, fast or OFFLINE_LATENCY_DOWN_UP (such as "
+                                    "0_400_400_100), not '%1'.")
+                         .arg(options.network);
+    }
     if (parser.isSet(QStringLiteral("automation"))) {
         bool ok = false;
         const int port = parser.value(QStringLiteral("automation")).toInt(&ok);
@@ -299,6 +317,7 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
         screenshotFile.isEmpty() ? QString()
                                  : writableFileError(QStringLiteral("screenshot"), screenshotFile),
         traceFile.isEmpty() ? QString() : writableFileError(QStringLiteral("trace"), traceFile),
+        harFile.isEmpty() ? QString() : writableFileError(QStringLiteral("har"), harFile),
         remoteDebuggingPort > 0 ? portInUseError(remoteDebuggingPort) : QString(),
         parentPipe ? ParentPipe::checkOpen(*parentPipe) : QString(),
     };
@@ -318,6 +337,8 @@ QString CommandLineOptions::inForce() const {
         parts << QStringLiteral("--trace %1").arg(QFileInfo(traceFile).absoluteFilePath());
     if (verbose)
         parts << QStringLiteral("--verbose");
+    if (!network.isEmpty())
+        parts << QStringLiteral("--network %1").arg(network);
     parts << (location.isEmpty() ? QStringLiteral("location: the system's source")
                                  : QStringLiteral("location: %1").arg(location));
     parts << (cameraPictures.isEmpty()

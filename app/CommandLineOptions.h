@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/LocationServices.h"
+#include "platform/http/HttpConditions.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,11 @@ struct CommandLineOptions {
     // Empty without --location: the system's source.
     LocationServices::SourceFactory locationSource;
     QString location;
+    // Where the native HTTP traffic goes as HAR when the run ends; empty: nowhere.
+    QString harFile;
+    // The network of native requests, as named and as read; absent: the machine's own.
+    QString network;
+    std::optional<HttpConditions> conditions;
 
     // Reads the arguments (the program name first); on bad input, sets the error text.
     static CommandLineOptions parse(const QStringList &arguments, QString *error);

@@ -2,6 +2,7 @@
 #include "app/ApplicationTemplate.h"
 #include "app/CommandLineOptions.h"
 #include "app/DebugLumoCoreViewController.h"
+#include "app/HarRecorder.h"
 #include "app/ParentPipe.h"
 #include "app/QuitSignals.h"
 #include "app/WwwWatcher.h"
@@ -15,6 +16,7 @@
 #include "platform/camera/CameraSource.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/device/LocationServices.h"
+#include "platform/http/HttpTraffic.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/storage/ApplicationInfo.h"
 #include "platform/views/DeviceScreen.h"
@@ -108,6 +110,18 @@ std::unique_ptr<AutomationServer> startAutomation(AppDelegate &delegate, const C
     return server;
 }
 
+// Written when the run ends, by a quit, the time limit or SIGINT/SIGTERM alike.
+std::unique_ptr<HarRecorder> recordHar(QGuiApplication &app, const QString &path) {
+    if (path.isEmpty())
+        return nullptr;
+    auto recorder = std::make_unique<HarRecorder>();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, recorder.get(), [recorder = recorder.get(), path] {
+        if (const auto failure = recorder->write(path))
+            Log::print(QStringLiteral("Could not write the HAR file %@: %@."), {path, *failure});
+    });
+    return recorder;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -158,6 +172,9 @@ int main(int argc, char **argv) {
     std::unique_ptr<ParentPipe> parentPipe;
     if (options.parentPipe)
         parentPipe = std::make_unique<ParentPipe>(*options.parentPipe);
+    if (options.conditions)
+        HttpTraffic::shared().setConditions(*options.conditions);
+    std::unique_ptr<HarRecorder> har = recordHar(app, options.harFile);
     if (options.locationSource)
         LocationServices::setSourceFactory(options.locationSource);
     const DeviceProfile profile = *DeviceProfile::named(options.device);

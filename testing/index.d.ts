@@ -85,8 +85,54 @@ export type LumoEvent = EventBase & (
       hints: Record<string, unknown>; data: Record<string, unknown> | null; expireTimeoutMs: number }
   | { type: 'urlOpened'; url: string }
   | { type: 'broadcast'; name: string; object: unknown; data: Record<string, unknown> | null }
-  | { type: 'reset'; home: string });
+  | { type: 'reset'; home: string }
+  | NetworkEvent);
 export type EventType = LumoEvent['type'];
+
+interface NetworkBody { body?: string; bodyBase64?: string; bodySize: number }
+export type NetworkEvent =
+  | ({ type: 'request'; id: number; method: string; url: string; headers: Record<string, string>;
+       plugin: string; action: string; page: string } & NetworkBody)
+  | ({ type: 'response'; id: number; url: string; status: number; headers: Record<string, string>;
+       timings: { totalMs: number } } & NetworkBody)
+  | { type: 'requestFailed'; id: number; url: string; error: string; code: number; domain: string;
+      timings: { totalMs: number } }
+  | { type: 'requestHeld'; id: number; route: number; method: string; url: string }
+  | ({ type: 'network' } & NetworkConditions);
+
+export interface NetworkConditions { offline: boolean; latencyMs: number; downloadKbps: number; uploadKbps: number }
+export type AbortReason = 'failed' | 'timedOut' | 'offline' | 'refused';
+export interface RouteResponse {
+  status?: number;
+  headers?: Record<string, string>;
+  /** Text, or any other value sent as JSON. */
+  body?: unknown;
+  json?: unknown;
+  bodyBase64?: string;
+  /** A file whose bytes are the body. */
+  file?: string;
+  delayMs?: number;
+}
+export interface RoutedRequest {
+  id?: number;
+  method: string;
+  url: string;
+  headers?: Record<string, string>;
+  body?: string;
+  /** Native requests name their plugin, action and page. */
+  plugin?: string;
+  action?: string;
+  page?: string;
+  side: 'native' | 'page';
+}
+export interface RouteControl {
+  continue(): void;
+  abort(reason?: AbortReason): void;
+  fulfill(response: RouteResponse): void;
+}
+export type RouteHandler = (request: RoutedRequest, route: RouteControl) =>
+  RouteResponse | void | Promise<RouteResponse | void>;
+export type UrlPattern = string | RegExp;
 
 export class LumoError extends Error {
   status?: number;
@@ -120,6 +166,19 @@ export class Lumo {
   broadcast(name: string, options?: { object?: unknown; data?: Record<string, unknown> }): Promise<unknown>;
   reset(options?: { home?: string }): Promise<unknown>;
   close(): Promise<void>;
+  route(url: UrlPattern, answer: RouteResponse | { abort: AbortReason } | { hold: true } | RouteHandler,
+        options?: { method?: string; times?: number }): Promise<{ id: number; remove(): Promise<unknown> }>;
+  unroute(id: number): Promise<unknown>;
+  unrouteAll(): Promise<unknown>;
+  answerRequest(id: number, answer: { response: RouteResponse } | { continue: true } | { abort: AbortReason }):
+    Promise<unknown>;
+  waitForRequest(urlOrPredicate: UrlPattern | ((event: Extract<LumoEvent, { type: 'request' }>) => boolean),
+                 options?: { timeoutMs?: number }): Promise<Extract<LumoEvent, { type: 'request' }>>;
+  waitForResponse(urlOrPredicate: UrlPattern | ((event: Extract<LumoEvent, { type: 'response' }>) => boolean),
+                  options?: { timeoutMs?: number }): Promise<Extract<LumoEvent, { type: 'response' }>>;
+  requests(): Promise<Extract<LumoEvent, { type: 'request' }>[]>;
+  setNetwork(conditions: Partial<NetworkConditions>): Promise<NetworkConditions>;
+  har(path: string): Promise<string>;
 }
 
 export function launch(options?: LaunchOptions): Promise<Lumo>;

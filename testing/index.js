@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname, resolve, delimiter } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { addNetwork } from './network.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LOG_LINES_KEPT = 200;
@@ -488,3 +489,5 @@ export class Lumo {
     }
   }
 }
+
+addNetwork(Lumo);

@@ -53,8 +53,8 @@ AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> dev
     : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_),
       reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
           QStringLiteral("deviceScreen"))),
-      input_(delegate->window()->window()), launchLocation_(LocationServices::sourceFactory()),
-      launchPictures_(CameraSource::shared().pictures()),
+      input_(delegate->window()->window()), network_(&journal_),
+      launchLocation_(LocationServices::sourceFactory()), launchPictures_(CameraSource::shared().pictures()),
       launchLandscape_(delegate->window()->isLandscape()) {
     connect(&journal_, &EventJournal::recorded, this, &AutomationRoutes::checkPending);
     connect(&ShownScreens::instance(), &ShownScreens::changed, this, &AutomationRoutes::checkPending);
@@ -115,6 +115,8 @@ const QList<AutomationRoutes::Route> &AutomationRoutes::table() {
 
 void AutomationRoutes::run(const QString &method, const QString &path, const QUrlQuery &query,
                            const QByteArray &body, AutomationAnswer answer) {
+    if (network_.run(method, path, body, answer))
+        return;
     const Route *route = nullptr;
     bool pathKnown = false;
     for (const Route &candidate : table()) {
@@ -646,6 +648,7 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
     restoreLaunchSettings();
     ApplicationFolders::setHomeDir(homeDir);
     freshHome_ = std::move(fresh);
+    network_.reset();
     delegate_->launchApp();
     watcher_.followPageController();
     journal_.forget();

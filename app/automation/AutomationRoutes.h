@@ -4,6 +4,7 @@
 #include "app/automation/AutomationReply.h"
 #include "app/automation/EventJournal.h"
 #include "app/automation/InputSynthesizer.h"
+#include "app/automation/NetworkRoutes.h"
 #include "app/automation/RequestMembers.h"
 #include "app/automation/ScreenReader.h"
 #include "platform/device/LocationServices.h"
@@ -107,6 +108,7 @@ private:
     ApplicationWatcher watcher_;
     ScreenReader reader_;
     InputSynthesizer input_;
+    NetworkRoutes network_;
     std::list<Pending> pending_;
     std::unique_ptr<QTemporaryDir> freshHome_;
     // What the launch gave, for a reset to return to.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/http/HttpError.h"
+#include "platform/http/HttpExchange.h"
 #include "platform/http/HttpRequestEncoder.h"
 #include "platform/http/HttpResponse.h"
 #include "platform/http/HttpResponseRule.h"
@@ -12,12 +13,11 @@
 
 #include <functional>
 
-class QNetworkReply;
-
 // An HTTP client as the network plugins use it: a replaceable request encoder, a response rule,
 // and exactly one continuation per request, run on the main thread. A request is fully built
 // when send returns, so later changes to the encoder do not touch it. Server certificates are
 // checked against the system's trust store and the host name; no certificate error is ignored.
+// Every request passes the process's traffic hook (HttpTraffic) on its way.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +34,8 @@ public:
         encoder_.setStandingHeader(name, value);
     }
     void setTimeout(double seconds) { encoder_.setTimeout(seconds); }
+    // Who the following requests are sent for, as the traffic hook reports them.
+    void setOrigin(const HttpRequestOrigin &origin) { origin_ = origin; }
 
     // Parameters are a JSON value; an invalid QVariant means none. The transfer goes on even
     // when the client is destroyed before it ends.
@@ -43,4 +45,5 @@ public:
 private:
     HttpRequestEncoder encoder_;
     HttpResponseRule rule_;
+    HttpRequestOrigin origin_;
 };

@@ -37,6 +37,7 @@ struct HttpError {
         CannotFindHost = -1003,
         CannotConnectToHost = -1004,
         ConnectionLost = -1005,
+        NotConnectedToInternet = -1009,
         TooManyRedirects = -1007,
         BadServerResponse = -1011,
         CannotDecodeContent = -1016,

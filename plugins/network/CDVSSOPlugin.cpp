@@ -93,6 +93,8 @@ void CDVSSOPlugin::login(const PluginCommand &command) {
 
 void CDVSSOPlugin::get(const QString &location, const QVariantMap &parameters, const PluginCommand &command) {
     httpManager_->setStandingHeader(QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest"));
+    httpManager_->setOrigin(
+        {command.service, command.action, webView() ? webView()->url().toString() : QString()});
     const QString password = parameters.value(QStringLiteral("password")).toString();
     // The request holds its plugin until the result is sent.
     const std::shared_ptr<ContainerPlugin> keepAlive = weak_from_this().lock();

@@ -49,6 +49,8 @@ void HttpRequestPlugin::ajax(const PluginCommand &command) {
 void HttpRequestPlugin::send(const QString &method, const AjaxArguments &arguments,
                              const PluginCommand &command) {
     prepareEncoder(arguments);
+    httpManager_->setOrigin(
+        {command.service, command.action, webView() ? webView()->url().toString() : QString()});
     // The request holds its plugin until the result is sent.
     const std::shared_ptr<ContainerPlugin> keepAlive = weak_from_this().lock();
     const QPointer<HttpRequestPlugin> self(this);

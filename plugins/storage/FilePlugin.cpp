@@ -108,13 +108,16 @@ void FilePlugin::inOrder(std::function<void()> task) {
     FileQueue::shared().run([self = shared_from_this(), task = std::move(task)] { task(); });
 }
 
-void FilePlugin::load(const QUrl &url, std::function<void(const Bytes &bytes)> task) {
+void FilePlugin::load(const QUrl &url, const PluginCommand &command,
+                      std::function<void(const Bytes &bytes)> task) {
     if (!url.isValid() || url.isLocalFile()) {
         inOrder([url, task] { task(UrlContent::readFile(url)); });
         return;
     }
     // The transfer holds the plugin until its bytes are queued.
     const std::shared_ptr<ContainerPlugin> keepAlive = shared_from_this();
+    downloads_.setOrigin(
+        {command.service, command.action, webView() ? webView()->url().toString() : QString()});
     downloads_.send(
         QStringLiteral("GET"), url.toString(QUrl::FullyEncoded), QVariant(),
         [this, keepAlive, task](const HttpResponse &, const QByteArray &body) {
@@ -155,7 +158,7 @@ void FilePlugin::getImageInfo(const PluginCommand &command) {
     const QUrl url = UrlContent::parse(command.text(0).valueOr(QString()));
     if (url.isLocalFile() && failsRelativePath(command, url.toLocalFile()))
         return;
-    load(url, [this, command](const Bytes &bytes) {
+    load(url, command, [this, command](const Bytes &bytes) {
         if (bytes)
             succeed(command, imageInfo(*bytes));
         else
@@ -175,7 +178,7 @@ void FilePlugin::imageCompress(const PluginCommand &command) {
     if ((sourceUrl.isLocalFile() && failsRelativePath(command, sourceUrl.toLocalFile())) ||
         (isSaved && failsRelativePath(command, savePath)))
         return;
-    load(sourceUrl, [this, command, options = *options, isSaved](const Bytes &source) {
+    load(sourceUrl, command, [this, command, options = *options, isSaved](const Bytes &source) {
         if (!source) {
             fail(command, imageNotFound);
             return;

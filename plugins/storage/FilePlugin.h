@@ -34,7 +34,7 @@ private:
     // Runs the task on the file queue; the plugin stays alive until it has run.
     void inOrder(std::function<void()> task);
     // Hands the bytes behind the URL (nothing when none can be had) to the task, on the file queue.
-    void load(const QUrl &url, std::function<void(const Bytes &bytes)> task);
+    void load(const QUrl &url, const PluginCommand &command, std::function<void(const Bytes &bytes)> task);
     // Answers an error when the path is relative: it would name a file wherever lumo-debug was started.
     bool failsRelativePath(const PluginCommand &command, const QString &path);
     // The argument when it is an absolute path; nothing, with the error answered, otherwise.

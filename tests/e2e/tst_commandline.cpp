@@ -76,6 +76,11 @@ private slots:
             << QStringList{"--app", app, "--screenshot", path("a-folder")} << "--screenshot";
         QTest::newRow("trace in a missing folder")
             << QStringList{"--app", app, "--trace", path("missing/trace.json")} << "--trace";
+        QTest::newRow("har in a missing folder")
+            << QStringList{"--app", app, "--har", path("missing/traffic.har")} << "--har";
+        QTest::newRow("unknown network") << QStringList{"--network", "3g"} << "--network takes offline";
+        QTest::newRow("network with a negative rate")
+            << QStringList{"--network", "0_100_-1_10"} << "--network takes offline";
         QTest::newRow("init with run options")
             << QStringList{"--init", path("made"), "--device", "tablet"} << "--device tablet";
         QTest::newRow("port in use") << QStringList{"--app", app, "--remote-debugging",

@@ -1,6 +1,9 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { launchDemo, textHolds } from './support.js';
 
 let lumo;
@@ -45,4 +48,81 @@ test('sign-on against the local server answers its fields', async () => {
   await page.click('#sso-login');
   assert.match(await textHolds(page, '#sso-output', 'Signed on'), /token-123/);
   assert.ok(seen.some(url => url.startsWith('/v2?') && url.includes('username=alice')));
+});
+
+const USERS = 'https://api.example.test/users';
+const sleep = ms => new Promise(done => setTimeout(done, ms));
+const listed = page => page.$$eval('#users-list li', items => items.map(item => item.textContent));
+
+test('the users list comes from a routed answer, with no network at all', async () => {
+  await lumo.setNetwork({ offline: true });
+  await lumo.route(USERS, { json: [{ name: 'Ada' }, { name: 'Grace' }] });
+  const page = await lumo.page();
+  await page.click('#users-load');
+  await page.waitForSelector('#users-list li', { timeout: 5000 });
+  assert.deepEqual(await listed(page), ['Ada', 'Grace']);
+  const request = await lumo.waitForRequest(USERS);
+  assert.equal(request.plugin, 'HttpRequest');
+  assert.equal(request.action, 'ajax');
+});
+
+for (const [answer, message] of [
+  [{ abort: 'offline' }, 'You are offline.'],
+  [{ abort: 'timedOut' }, 'The server did not answer in time.'],
+  [{ status: 500, body: 'down' }, 'The server had a problem (500).'],
+]) {
+  test(`a failed load tells the user: ${message}`, async () => {
+    await lumo.route(USERS, answer);
+    const page = await lumo.page();
+    await page.click('#users-load');
+    assert.match(await textHolds(page, '#users-message', message), /./);
+    assert.deepEqual(await listed(page), []);
+  });
+}
+
+test('a held request shows the spinner until it is answered 2 s later', async () => {
+  const page = await lumo.page();
+  const spinnerShown = () => page.$eval('#users-spinner', element => !element.hidden);
+  const seen = [];
+  await lumo.route(USERS, async () => {
+    seen.push(await spinnerShown());
+    await sleep(2000);
+    seen.push(await spinnerShown());
+    return { json: [{ name: 'Linus' }] };
+  });
+  await page.click('#users-load');
+  await page.waitForSelector('#users-list li', { timeout: 10000 });
+  assert.deepEqual(seen, [true, true]);
+  assert.equal(await spinnerShown(), false);
+  assert.deepEqual(await listed(page), ['Linus']);
+});
+
+test('--har writes the native traffic as HAR 1.2 when lumo-debug ends', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'lumo-har-'));
+  const file = join(dir, 'network.har');
+  const recorded = await launchDemo('network', { args: ['--har', file] });
+  try {
+    await recorded.route(USERS, { json: [{ name: 'Ada' }] });
+    const page = await recorded.page();
+    await page.click('#users-load');
+    await recorded.waitForResponse(USERS);
+  } finally {
+    await recorded.close();
+  }
+  const { log } = JSON.parse(readFileSync(file, 'utf8'));
+  rmSync(dir, { recursive: true, force: true });
+  assert.equal(log.version, '1.2');
+  const [entry] = log.entries;
+  for (const [object, names] of [
+    [log, ['version', 'creator', 'entries']],
+    [entry, ['startedDateTime', 'time', 'request', 'response', 'cache', 'timings']],
+    [entry.request, ['method', 'url', 'httpVersion', 'cookies', 'headers', 'queryString', 'headersSize', 'bodySize']],
+    [entry.response, ['status', 'statusText', 'httpVersion', 'cookies', 'headers', 'content', 'redirectURL', 'headersSize', 'bodySize']],
+    [entry.timings, ['send', 'wait', 'receive']],
+  ]) {
+    for (const name of names) assert.ok(name in object, `HAR lacks ${name}`);
+  }
+  assert.match(entry.request.url, /^https:\/\/api\.example\.test\/users/);
+  assert.equal(entry.response.status, 200);
+  assert.equal(entry.response.content.text, '[{"name":"Ada"}]');
 });

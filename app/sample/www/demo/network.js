@@ -23,6 +23,45 @@
         }
     }
 
+    // The message a person reads for each way a load fails: no network, no answer in time, a server fault.
+    function usersFailure(answer) {
+        if (answer.code !== '0') return 'The server had a problem (' + answer.code + '). Try again later.';
+        if (answer.returnValue.indexOf('Code=-1009') >= 0) return 'You are offline. Connect to the Internet and try again.';
+        if (answer.returnValue.indexOf('Code=-1001') >= 0) return 'The server did not answer in time.';
+        return 'The users could not be loaded.';
+    }
+
+    function showUsers(users) {
+        var list = document.getElementById('users-list');
+        list.textContent = '';
+        users.forEach(function (user) {
+            var item = document.createElement('li');
+            item.textContent = user.name;
+            list.appendChild(item);
+        });
+        show('users-message', users.length ? '' : 'No users yet.');
+    }
+
+    document.getElementById('users-load').addEventListener('click', function () {
+        var spinner = document.getElementById('users-spinner');
+        spinner.hidden = false;
+        show('users-message', '');
+        document.getElementById('users-list').textContent = '';
+        var done = function (handle) {
+            return function (message) {
+                spinner.hidden = true;
+                var answer;
+                try { answer = JSON.parse(message); } catch (e) { answer = { code: '0', returnValue: message }; }
+                handle(answer);
+            };
+        };
+        lumo.exec('HttpRequest', 'ajax', ['https://api.example.test/users', {}, 'GET', null, '', {}, 10000],
+                  done(function (answer) {
+                      try { showUsers(JSON.parse(answer.returnValue)); } catch (e) { show('users-message', 'The server sent no list.'); }
+                  }),
+                  done(function (answer) { show('users-message', usersFailure(answer)); }));
+    });
+
     document.getElementById('request-send').addEventListener('click', function () {
         var args;
         try {

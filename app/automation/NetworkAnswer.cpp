@@ -1,0 +1,86 @@
+#include "app/automation/NetworkAnswer.h"
+
+#include "app/automation/RequestMembers.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr int maxDelayMs = 600000;
+
+std::optional<QList<QPair<QByteArray, QByteArray>>> headersOf(const QJsonObject &object, QString *error) {
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString value = it.value().toString();
+        // A line break would let the answer write headers of its own.
+        if (!it.value().isString() || it.key().isEmpty() || value.contains(u'\r') || value.contains(u'\n') ||
+            it.key().contains(u':') || it.key().contains(u'\n') || it.key().contains(u'\r')) {
+            *error =
+                QStringLiteral("The response's header '%1' must have a name and a text value on one line.")
+                    .arg(it.key());
+            return std::nullopt;
+        }
+        headers.append({it.key().toUtf8(), value.toUtf8()});
+    }
+    return headers;
+}
+
+std::optional<QByteArray> bodyOf(RequestMembers &members, QString *error) {
+    const std::optional<QString> text = members.text(QStringLiteral("body"));
+    const std::optional<QString> base64 = members.text(QStringLiteral("bodyBase64"));
+    const std::optional<QString> file = members.text(QStringLiteral("file"));
+    if (int(text.has_value()) + int(base64.has_value()) + int(file.has_value()) > 1) {
+        *error = QStringLiteral("Give at most one of body, bodyBase64 and file.");
+        return std::nullopt;
+    }
+    if (base64) {
+        auto decoded =
+            QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            *error = QStringLiteral("bodyBase64 is not base64.");
+            return std::nullopt;
+        }
+        return *decoded;
+    }
+    if (file) {
+        QFile source(*file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("The body file %1 cannot be read: %2.").arg(*file, source.errorString());
+            return std::nullopt;
+        }
+        return source.readAll();
+    }
+    return text.value_or(QString()).toUtf8();
+}
+
+} // namespace
+
+std::optional<NetworkAnswer> NetworkAnswer::read(const QJsonObject &object, QString *error) {
+    RequestMembers members(object,
+                           {QStringLiteral("status"), QStringLiteral("headers"), QStringLiteral("body"),
+                            QStringLiteral("bodyBase64"), QStringLiteral("file"), QStringLiteral("delayMs")});
+    const std::optional<double> status = members.number(QStringLiteral("status"));
+    const std::optional<double> delay = members.number(QStringLiteral("delayMs"));
+    const std::optional<QJsonObject> headerObject = members.object(QStringLiteral("headers"));
+    if (!members.error().isEmpty()) {
+        *error = QStringLiteral("response: ") + members.error();
+        return std::nullopt;
+    }
+    if ((status && (*status < 100 || *status > 599 || *status != int(*status))) ||
+        (delay && (*delay < 0 || *delay > maxDelayMs))) {
+        *error = QStringLiteral("The response's status must be a whole number from 100 to 599, its delayMs "
+                                "from 0 to %1.")
+                     .arg(maxDelayMs);
+        return std::nullopt;
+    }
+    NetworkAnswer answer;
+    answer.status = int(status.value_or(200));
+    answer.delayMs = int(delay.value_or(0));
+    const auto headers = headersOf(headerObject.value_or(QJsonObject()), error);
+    const auto body = headers ? bodyOf(members, error) : std::nullopt;
+    if (!headers || !body)
+        return std::nullopt;
+    answer.headers = *headers;
+    answer.body = *body;
+    return answer;
+}

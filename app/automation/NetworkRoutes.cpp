@@ -1,0 +1,347 @@
+#include "app/automation/NetworkRoutes.h"
+
+#include "app/automation/RequestMembers.h"
+#include "platform/http/HttpTraffic.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+namespace {
+
+// A held request with no time limit of its own waits this long before it fails as a timeout.
+constexpr int defaultHoldLimitMs = 60000;
+
+AutomationReply badRequest(const QString &sentence) {
+    return AutomationReply::error(400, sentence);
+}
+
+QJsonObject headerObject(const QList<QPair<QByteArray, QByteArray>> &headers) {
+    QJsonObject object;
+    for (const auto &[name, value] : headers) {
+        const QString key = QString::fromLatin1(name);
+        const QString text = QString::fromUtf8(value);
+        object.insert(key, object.contains(key) ? object.value(key).toString() + QStringLiteral(", ") + text
+                                                : QJsonValue(text));
+    }
+    return object;
+}
+
+// The body as text when it is UTF-8, else as base64, cut at the limit.
+void putBody(QJsonObject &event, const QByteArray &body) {
+    const QByteArray kept = body.left(NetworkRoutes::eventBodyLimit);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(kept);
+    if (decoder.hasError())
+        event.insert(QStringLiteral("bodyBase64"), QString::fromLatin1(kept.toBase64()));
+    else
+        event.insert(QStringLiteral("body"), text);
+    event.insert(QStringLiteral("bodySize"), body.size());
+}
+
+std::optional<QJsonObject> objectOf(const QByteArray &body, QString *error) {
+    if (body.trimmed().isEmpty())
+        return QJsonObject();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        *error = QStringLiteral("The body must be a JSON object (%1).")
+                     .arg(parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                       : QStringLiteral("not an object"));
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QJsonObject conditionsJson(const HttpConditions &conditions) {
+    return {{QStringLiteral("offline"), conditions.offline},
+            {QStringLiteral("latencyMs"), conditions.latencyMs},
+            {QStringLiteral("downloadKbps"), conditions.downloadKbps},
+            {QStringLiteral("uploadKbps"), conditions.uploadKbps}};
+}
+
+std::optional<quint64> idOf(const QString &text) {
+    bool ok = false;
+    const quint64 id = text.toULongLong(&ok);
+    return ok ? std::optional<quint64>(id) : std::nullopt;
+}
+
+} // namespace
+
+NetworkRoutes::NetworkRoutes(EventJournal *journal, QObject *parent)
+    : QObject(parent), journal_(journal), launchConditions_(HttpTraffic::shared().conditions()) {
+    HttpTraffic &traffic = HttpTraffic::shared();
+    traffic.setInterceptor(
+        [this](const std::shared_ptr<HttpExchange> &exchange) { return intercept(exchange); });
+    connect(&traffic, &HttpTraffic::requested, this, &NetworkRoutes::recordRequest);
+    connect(&traffic, &HttpTraffic::responded, this, &NetworkRoutes::recordResponse);
+    connect(&traffic, &HttpTraffic::failed, this, &NetworkRoutes::recordFailure);
+}
+
+NetworkRoutes::~NetworkRoutes() {
+    HttpTraffic::shared().setInterceptor({});
+    reset();
+}
+
+void NetworkRoutes::reset() {
+    routes_.clear();
+    // A request held over from the launch before fails as a lost connection; its page is gone.
+    auto held = std::move(held_);
+    for (auto &[id, entry] : held)
+        entry.exchange->abort(
+            *HttpExchange::abortError(QStringLiteral("failed"), entry.exchange->request().url));
+    HttpTraffic::shared().setConditions(launchConditions_);
+    har_.clear();
+}
+
+bool NetworkRoutes::run(const QString &method, const QString &path, const QByteArray &body,
+                        const AutomationAnswer &answer) {
+    static const QString routePrefix = QStringLiteral("/route/");
+    static const QString requestPrefix = QStringLiteral("/request/");
+    const bool known = path == u"/route" || path == u"/routes" || path == u"/network" || path == u"/har" ||
+                       path.startsWith(routePrefix) || path.startsWith(requestPrefix);
+    if (!known)
+        return false;
+    QString error;
+    const std::optional<QJsonObject> object = objectOf(body, &error);
+    if (!object) {
+        answer(badRequest(error));
+        return true;
+    }
+    if (method == u"POST" && path == u"/route")
+        addRoute(*object, answer);
+    else if (method == u"DELETE" && path.startsWith(routePrefix))
+        removeRoute(path.mid(routePrefix.size()), answer);
+    else if (method == u"DELETE" && path == u"/routes")
+        removeRoutes(answer);
+    else if (method == u"POST" && path.startsWith(requestPrefix))
+        answerHeld(path.mid(requestPrefix.size()), *object, answer);
+    else if (method == u"POST" && path == u"/network")
+        setNetwork(*object, answer);
+    else if (method == u"GET" && path == u"/network")
+        showNetwork(answer);
+    else if (method == u"GET" && path == u"/har")
+        answer(AutomationReply::json(har_.document()));
+    else
+        answer(AutomationReply::error(
+            405,
+            QStringLiteral("%1 is not taken on %2; the network routes are POST /route, DELETE /route/ID, "
+                           "DELETE /routes, POST /request/ID, GET and POST /network, GET /har.")
+                .arg(method, path)));
+    return true;
+}
+
+bool NetworkRoutes::intercept(const std::shared_ptr<HttpExchange> &exchange) {
+    const HttpRequestRecord &request = exchange->request();
+    const auto route =
+        std::find_if(routes_.begin(), routes_.end(), [&request](const NetworkRoute &candidate) {
+            return candidate.matches(request.method, request.url);
+        });
+    if (route == routes_.end())
+        return false;
+    const NetworkRoute taken = *route;
+    if (route->timesLeft && --*route->timesLeft == 0)
+        routes_.erase(route);
+    switch (taken.kind) {
+    case NetworkRoute::Kind::Respond:
+        respond(exchange, taken.answer);
+        break;
+    case NetworkRoute::Kind::Abort:
+        exchange->abort(*HttpExchange::abortError(taken.abortReason, request.url));
+        break;
+    case NetworkRoute::Kind::Hold:
+        hold(exchange, taken.id);
+        break;
+    }
+    return true;
+}
+
+// A server slower than the request's time limit makes the request time out, as the network would.
+void NetworkRoutes::respond(const std::shared_ptr<HttpExchange> &exchange, const NetworkAnswer &answer) {
+    const int limit = exchange->request().timeoutMs;
+    if (answer.delayMs == 0) {
+        exchange->fulfil(answer.status, answer.headers, answer.body);
+    } else if (limit > 0 && answer.delayMs >= limit) {
+        QTimer::singleShot(limit, this, [exchange] {
+            exchange->abort(*HttpExchange::abortError(QStringLiteral("timedOut"), exchange->request().url));
+        });
+    } else {
+        QTimer::singleShot(answer.delayMs, this, [exchange, answer] {
+            exchange->fulfil(answer.status, answer.headers, answer.body);
+        });
+    }
+}
+
+void NetworkRoutes::hold(const std::shared_ptr<HttpExchange> &exchange, int routeId) {
+    const quint64 id = exchange->request().id;
+    auto limit = std::make_unique<QTimer>();
+    limit->setSingleShot(true);
+    connect(limit.get(), &QTimer::timeout, this, [this, id] {
+        const auto held = held_.find(id);
+        if (held == held_.end())
+            return;
+        const std::shared_ptr<HttpExchange> exchange = held->second.exchange;
+        held_.erase(held);
+        exchange->abort(*HttpExchange::abortError(QStringLiteral("timedOut"), exchange->request().url));
+    });
+    const int timeoutMs = exchange->request().timeoutMs;
+    limit->start(timeoutMs > 0 ? timeoutMs : defaultHoldLimitMs);
+    held_[id] = {exchange, std::move(limit)};
+    if (journal_)
+        journal_->record(QStringLiteral("requestHeld"),
+                         {{QStringLiteral("id"), qint64(id)},
+                          {QStringLiteral("route"), routeId},
+                          {QStringLiteral("method"), QString::fromLatin1(exchange->request().method)},
+                          {QStringLiteral("url"), exchange->request().url.toString(QUrl::FullyEncoded)}});
+}
+
+void NetworkRoutes::addRoute(const QJsonObject &object, const AutomationAnswer &answer) {
+    QString error;
+    std::optional<NetworkRoute> route = NetworkRoute::read(object, &error);
+    if (!route) {
+        answer(badRequest(error));
+        return;
+    }
+    route->id = ++lastRouteId_;
+    routes_.push_back(*route);
+    answer(AutomationReply::json(route->toJson()));
+}
+
+void NetworkRoutes::removeRoute(const QString &id, const AutomationAnswer &answer) {
+    const std::optional<quint64> number = idOf(id);
+    const auto route = std::find_if(routes_.begin(), routes_.end(), [number](const NetworkRoute &candidate) {
+        return number && candidate.id == int(*number);
+    });
+    if (route == routes_.end()) {
+        answer(AutomationReply::error(404, QStringLiteral("There is no route %1 (it was removed, used up, or "
+                                                          "never made).")
+                                               .arg(id)));
+        return;
+    }
+    routes_.erase(route);
+    answer(AutomationReply::json({{QStringLiteral("removed"), id}}));
+}
+
+void NetworkRoutes::removeRoutes(const AutomationAnswer &answer) {
+    const qsizetype count = qsizetype(routes_.size());
+    routes_.clear();
+    answer(AutomationReply::json({{QStringLiteral("removed"), count}}));
+}
+
+void NetworkRoutes::answerHeld(const QString &id, const QJsonObject &object, const AutomationAnswer &answer) {
+    RequestMembers members(object,
+                           {QStringLiteral("response"), QStringLiteral("continue"), QStringLiteral("abort")});
+    const std::optional<QJsonObject> response = members.object(QStringLiteral("response"));
+    const std::optional<bool> goOn = members.flag(QStringLiteral("continue"));
+    const std::optional<QString> abort = members.text(QStringLiteral("abort"));
+    const int given = int(response.has_value()) + int(goOn.value_or(false)) + int(abort.has_value());
+    if (!members.error().isEmpty() || given != 1) {
+        answer(badRequest(members.error().isEmpty()
+                              ? QStringLiteral("Give exactly one of response, continue: true and abort.")
+                              : members.error()));
+        return;
+    }
+    const std::optional<quint64> number = idOf(id);
+    const auto held = number ? held_.find(*number) : held_.end();
+    if (held == held_.end()) {
+        answer(AutomationReply::error(
+            404,
+            QStringLiteral("No request %1 is held (it was answered, timed out, or never held).").arg(id)));
+        return;
+    }
+    const std::shared_ptr<HttpExchange> exchange = held->second.exchange;
+    std::optional<NetworkAnswer> fulfilment;
+    std::optional<HttpError> failure;
+    QString error;
+    if (response && !(fulfilment = NetworkAnswer::read(*response, &error))) {
+        answer(badRequest(error));
+        return;
+    }
+    if (abort && !(failure = HttpExchange::abortError(*abort, exchange->request().url))) {
+        answer(badRequest(
+            QStringLiteral("abort must be one of %1.").arg(HttpExchange::abortReasons().join(u", "))));
+        return;
+    }
+    held_.erase(held);
+    if (fulfilment)
+        respond(exchange, *fulfilment);
+    else if (failure)
+        exchange->abort(*failure);
+    else
+        exchange->continueToNetwork();
+    answer(AutomationReply::json({{QStringLiteral("id"), id},
+                                  {QStringLiteral("answered"), fulfilment ? QStringLiteral("response")
+                                                               : failure  ? QStringLiteral("abort")
+                                                                          : QStringLiteral("continue")}}));
+}
+
+void NetworkRoutes::setNetwork(const QJsonObject &object, const AutomationAnswer &answer) {
+    RequestMembers members(object, {QStringLiteral("offline"), QStringLiteral("latencyMs"),
+                                    QStringLiteral("downloadKbps"), QStringLiteral("uploadKbps")});
+    HttpConditions conditions = HttpTraffic::shared().conditions();
+    const std::optional<bool> offline = members.flag(QStringLiteral("offline"));
+    const std::optional<double> latency = members.number(QStringLiteral("latencyMs"));
+    const std::optional<double> down = members.number(QStringLiteral("downloadKbps"));
+    const std::optional<double> up = members.number(QStringLiteral("uploadKbps"));
+    const auto bad = [](std::optional<double> value) { return value && (*value < 0 || *value > 1e9); };
+    if (!members.error().isEmpty() || bad(latency) || bad(down) || bad(up)) {
+        answer(
+            badRequest(members.error().isEmpty()
+                           ? QStringLiteral("latencyMs, downloadKbps and uploadKbps must be numbers from 0 "
+                                            "(0: no limit for the rates).")
+                           : members.error()));
+        return;
+    }
+    conditions.offline = offline.value_or(conditions.offline);
+    conditions.latencyMs = int(latency.value_or(conditions.latencyMs));
+    conditions.downloadKbps = int(down.value_or(conditions.downloadKbps));
+    conditions.uploadKbps = int(up.value_or(conditions.uploadKbps));
+    HttpTraffic::shared().setConditions(conditions);
+    if (journal_)
+        journal_->record(QStringLiteral("network"), conditionsJson(conditions));
+    answer(AutomationReply::json(conditionsJson(conditions)));
+}
+
+void NetworkRoutes::showNetwork(const AutomationAnswer &answer) const {
+    answer(AutomationReply::json(conditionsJson(HttpTraffic::shared().conditions())));
+}
+
+void NetworkRoutes::recordRequest(const HttpRequestRecord &request) {
+    if (!journal_)
+        return;
+    QJsonObject event{{QStringLiteral("id"), qint64(request.id)},
+                      {QStringLiteral("method"), QString::fromLatin1(request.method)},
+                      {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
+                      {QStringLiteral("headers"), headerObject(request.headers)},
+                      {QStringLiteral("plugin"), request.origin.plugin},
+                      {QStringLiteral("action"), request.origin.action},
+                      {QStringLiteral("page"), request.origin.page}};
+    putBody(event, request.body);
+    journal_->record(QStringLiteral("request"), event);
+}
+
+void NetworkRoutes::recordResponse(const HttpRequestRecord &request, const HttpResponse &response,
+                                   const QByteArray &body, qint64 elapsedMs) {
+    if (!journal_)
+        return;
+    QJsonObject event{{QStringLiteral("id"), qint64(request.id)},
+                      {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
+                      {QStringLiteral("status"), response.statusCode},
+                      {QStringLiteral("headers"), headerObject(response.headers)},
+                      {QStringLiteral("timings"), QJsonObject{{QStringLiteral("totalMs"), elapsedMs}}}};
+    putBody(event, body);
+    journal_->record(QStringLiteral("response"), event);
+}
+
+void NetworkRoutes::recordFailure(const HttpRequestRecord &request, const HttpError &error,
+                                  qint64 elapsedMs) {
+    if (!journal_)
+        return;
+    journal_->record(QStringLiteral("requestFailed"),
+                     {{QStringLiteral("id"), qint64(request.id)},
+                      {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
+                      {QStringLiteral("error"), error.message},
+                      {QStringLiteral("code"), error.code},
+                      {QStringLiteral("domain"), error.domain},
+                      {QStringLiteral("timings"), QJsonObject{{QStringLiteral("totalMs"), elapsedMs}}}});
+}
