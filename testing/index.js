@@ -90,6 +90,7 @@ export async function launch(options = {}) {
                 '--device', options.device ?? 'phone', ...locationArgument(options.location)];
   if (options.app) args.push('--app', resolve(options.app));
   if (options.camera) args.push('--camera', resolve(options.camera));
+  if (options.debugButton === false) args.push('--debug-button', 'off');
   args.push(...(options.args ?? []));
   const env = {
     ...process.env,
@@ -228,6 +229,11 @@ export class Lumo {
 
   /** Taps an element ({id}, {name}, {role, name}, or a name) or a point ({x, y}) as a finger would. */
   tap(target) { return this._request('POST', '/tap', typeof target === 'string' ? { name: target } : target); }
+
+  /** Swipes as a finger from one point of the screen to another ({x, y} in points), on pages and native screens. */
+  swipe(from, to, durationMs) {
+    return this._request('POST', '/swipe', durationMs === undefined ? { from, to } : { from, to, durationMs });
+  }
 
   /** Turns a wheel to a row, by its text or its index. */
   select(target, value) {
