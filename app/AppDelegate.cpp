@@ -5,7 +5,9 @@
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 #include "core/NotificationCenter.h"
+#include "core/WebTouchInput.h"
 #include "core/WebView.h"
+#include "core/WwwOrigin.h"
 #include "platform/views/DeviceScreen.h"
 
 #include <QGuiApplication>
@@ -16,6 +18,7 @@ AppDelegate::AppDelegate(const DeviceProfile &profile) : window_(std::make_uniqu
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
     window_->window()->installEventFilter(this);
+    WebTouchInput::install(window_->window());
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -39,7 +42,7 @@ void AppDelegate::launchApp() {
         LumoCoreViewController::initWithPageObj<DebugLumoCoreViewController>(record, std::nullopt);
     controller->setViewControllers({page}, true);
     controller->setNavigationBarHidden(true);
-    controller->setDebug(true);
+    controller->setDebug(debugButtonShown_);
     window_->setRootViewController(controller);
 }
 
@@ -55,7 +58,7 @@ void AppDelegate::reloadTopPageAfterChange(const QString &file) {
         return;
     // A page showing the not-found text has no document of its own to reload: its start page may exist now.
     const auto start = ContainerViewController::resolveStartPage(top->startPage());
-    if (start && start->isLocalFile() && !top->webView()->url().isLocalFile())
+    if (start && WwwOrigin::contains(*start) && !WwwOrigin::contains(top->webView()->url()))
         top->loadUrl(*start);
     else
         top->webView()->reload();

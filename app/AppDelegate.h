@@ -20,6 +20,8 @@ public:
 
     // Replaces the configuration's start page of the first page.
     void setStartPageOverride(const QString &startPage) { startPageOverride_ = startPage; }
+    // Whether the debug button floats over the pages; set before launching.
+    void setDebugButtonShown(bool shown) { debugButtonShown_ = shown; }
     bool didFinishLaunching();
     void launchApp();
 
@@ -51,4 +53,5 @@ private:
     bool terminated_ = false;
     bool startPageFound_ = false;
     QString startPageOverride_;
+    bool debugButtonShown_ = true;
 };

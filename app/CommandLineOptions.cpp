@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace {
 
@@ -20,8 +21,8 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
-    "                  [--debug-menu] [--automation PORT] [--parent-pipe FD] [--har FILE]\n"
-    "                  [--network offline|slow|fast|OFFLINE_LATENCY_DOWN_UP]\n"
+    "                  [--debug-menu] [--debug-button on|off] [--automation PORT] [--parent-pipe FD]\n"
+    "                  [--har FILE] [--network offline|slow|fast|OFFLINE_LATENCY_DOWN_UP]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug -h | --help | --version\n");
 
@@ -64,6 +65,10 @@ QList<QCommandLineOption> optionList() {
                         "warnings, view dumps); the log file always has it.")},
         {QStringLiteral("debug-menu"),
          QStringLiteral("Opens the debug menu once the first page has loaded (for screenshots).")},
+        {QStringLiteral("debug-button"),
+         QStringLiteral("Shows the debug button over the pages (on, the default) or not (off: screenshots "
+                        "without it)."),
+         QStringLiteral("on|off"), QStringLiteral("on")},
         {QStringLiteral("automation"),
          QStringLiteral("Serves the automation endpoint on 127.0.0.1 at PORT (0 picks a free one); the token "
                         "is LUMO_AUTOMATION_TOKEN or a random one, printed on standard error."),
@@ -232,6 +237,11 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     options.screenshotFile = parser.value(QStringLiteral("screenshot"));
     options.logFile = parser.value(QStringLiteral("log"));
     options.debugMenu = parser.isSet(QStringLiteral("debug-menu"));
+    const QString debugButton = parser.value(QStringLiteral("debug-button")).toLower();
+    options.debugButton = debugButton != QLatin1String("off");
+    if (debugButton != QLatin1String("on") && debugButton != QLatin1String("off"))
+        *error = QStringLiteral("--debug-button takes on or off, not '%1'.")
+                     .arg(parser.value(QStringLiteral("debug-button")));
     options.cameraPictures = parser.value(QStringLiteral("camera"));
     if (parser.isSet(QStringLiteral("camera")))
         CameraSource::readPictures(options.cameraPictures, error);
@@ -355,4 +365,9 @@ QString CommandLineOptions::usage() {
 
 QString CommandLineOptions::version() {
     return QStringLiteral("%1 %2").arg(program, QStringLiteral(LUMO_VERSION));
+}
+
+QString CommandLineOptions::engineVersion() {
+    return QStringLiteral("web engine: Qt WebEngine %1, Chromium %2")
+        .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
 }

@@ -28,6 +28,7 @@ struct CommandLineOptions {
     // A pipe whose end quits the application; absent without --parent-pipe.
     std::optional<int> parentPipe;
     bool debugMenu = false;
+    bool debugButton = true;
     // Pictures standing in for the camera: one picture file or a folder of them.
     QString cameraPictures;
     bool watch = false;
@@ -51,6 +52,8 @@ struct CommandLineOptions {
     QString inForce() const;
     static QString usage();
     static QString version();
+    // The web engine pages run in: what an application's build targets (chrome102 for Chromium 102).
+    static QString engineVersion();
     // The position source that a --location value names; empty, with the error text set, when the
     // value is a malformed or out-of-range coordinate or no readable file.
     static LocationServices::SourceFactory parseLocation(const QString &value, QString *error);

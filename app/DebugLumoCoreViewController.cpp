@@ -5,6 +5,7 @@
 #include "app/QrDecoderViewController.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
+#include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
 
@@ -125,10 +126,8 @@ void DebugLumoCoreViewController::reloadURL(const QString &text) {
     if (!current)
         return;
     // Only the text "http" decides, in lower case; any other text loads the sample start page.
-    const QUrl url =
-        text.contains(QLatin1String("http"))
-            ? QUrl(text, QUrl::StrictMode)
-            : QUrl::fromLocalFile(QDir(ApplicationFolders::wwwDir()).filePath(QStringLiteral("index.html")));
+    const QUrl url = text.contains(QLatin1String("http")) ? QUrl(text, QUrl::StrictMode)
+                                                          : WwwOrigin::url(QStringLiteral("index.html"));
     if (!url.isValid()) {
         Log::print(QStringLiteral("Cannot load '%@': it is not a valid location."), {text});
         return;

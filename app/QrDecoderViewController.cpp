@@ -1,18 +1,32 @@
 #include "app/QrDecoderViewController.h"
 
 #include "app/QrDecoderAlbum.h"
+#include "core/Log.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/QrCodeReader.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "platform/views/NavigationController.h"
 
 #include <QDir>
 #include <QQuickItem>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
 
-// The user's pictures folder, or the home folder when there is none.
+const QString albumFolderKey = QStringLiteral("qrAlbum/folder");
+
+QString debugSettingsFile() {
+    return ApplicationFolders::preferencesDir() + QStringLiteral("/lumo-debug.ini");
+}
+
+// Where the album was last left for this application (kept in its home), else the user's pictures
+// folder, or the home folder when there is none.
 QString pictureFolder() {
+    const QString left =
+        QSettings(debugSettingsFile(), QSettings::IniFormat).value(albumFolderKey).toString();
+    if (!left.isEmpty() && QDir(left).exists())
+        return left;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return QDir(pictures).exists() ? pictures : QDir::homePath();
 }
@@ -27,6 +41,9 @@ QrDecoderViewController::QrDecoderViewController(Completion completion)
     : CameraScreen(CodeReader::Kinds::Qr), completion_(std::move(completion)),
       hasCamera_(CameraSource::shared().isAvailable()), album_(new QrDecoderAlbum(this)) {
     connect(album_, &QrDecoderAlbum::pictureChosen, this, &QrDecoderViewController::readPictureFile);
+    connect(album_, &QrDecoderAlbum::folderChanged, this, [album = album_] {
+        QSettings(debugSettingsFile(), QSettings::IniFormat).setValue(albumFolderKey, album->folder());
+    });
     navigationItem().leftAction = [this] { cancel(); };
     navigationItem().rightAction = [this] { pickPicture(); };
 }
@@ -59,6 +76,8 @@ void QrDecoderViewController::readPictureFile(const QString &path) {
     finished_ = true;
     stopReading();
     const std::optional<QString> text = QrCodeReader::readFile(path);
+    if (!text)
+        Log::print(QStringLiteral("The picture %@ holds no QR code."), {path});
     if (completion_)
         completion_(text.has_value(), text.value_or(QString()));
     close(false);

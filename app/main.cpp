@@ -72,7 +72,7 @@ void openDebugMenuWhenLoaded(const AppDelegate &delegate) {
 }
 
 int usageError(const QString &error) {
-    std::fprintf(stderr, "lumo-debug: %s\n", qPrintable(error));
+    Log::writeToTerminal("lumo-debug: " + error.toLocal8Bit() + '\n');
     return usageErrorStatus;
 }
 
@@ -105,8 +105,10 @@ std::unique_ptr<AutomationServer> startAutomation(AppDelegate &delegate, const C
     auto server = std::make_unique<AutomationServer>(&delegate, devtools);
     if (!server->start(quint16(*options.automationPort), token, error))
         return nullptr;
-    std::fprintf(stderr, "Automation: http://127.0.0.1:%d/ token %s\n", server->port(), qPrintable(token));
-    std::fflush(stderr);
+    Log::writeToTerminal(QStringLiteral("Automation: http://127.0.0.1:%1/ token %2\n")
+                             .arg(server->port())
+                             .arg(token)
+                             .toLocal8Bit());
     return server;
 }
 
@@ -133,7 +135,8 @@ int main(int argc, char **argv) {
     case CommandLineOptions::Mode::Help:
         return printed(CommandLineOptions::usage());
     case CommandLineOptions::Mode::Version:
-        return printed(CommandLineOptions::version());
+        return printed(CommandLineOptions::version() + QLatin1Char('\n') +
+                       CommandLineOptions::engineVersion());
     case CommandLineOptions::Mode::Init:
         return initApplication(options.initDir);
     case CommandLineOptions::Mode::Run:
@@ -150,7 +153,7 @@ int main(int argc, char **argv) {
             return usageError(error);
     }
 
-    WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort, options.verbose});
+    WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort, options.verbose, true});
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
     // The inspector names the browser by these two (/json/version).
@@ -183,6 +186,7 @@ int main(int argc, char **argv) {
     AppDelegate delegate(profile);
     if (!options.startPage.isEmpty())
         delegate.setStartPageOverride(options.startPage);
+    delegate.setDebugButtonShown(options.debugButton);
     delegate.didFinishLaunching();
     if (options.debugMenu)
         openDebugMenuWhenLoaded(delegate);

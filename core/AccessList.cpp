@@ -1,5 +1,7 @@
 #include "core/AccessList.h"
 
+#include "core/WwwOrigin.h"
+
 namespace {
 
 bool isNetworkScheme(const QString &scheme) {
@@ -11,7 +13,7 @@ bool isNetworkScheme(const QString &scheme) {
 bool isLocalScheme(const QString &scheme) {
     return scheme == QLatin1String("file") || scheme == QLatin1String("data") ||
            scheme == QLatin1String("about") || scheme == QLatin1String("blob") ||
-           scheme == QLatin1String("qrc");
+           scheme == QLatin1String("qrc") || scheme == QLatin1String(WwwOrigin::scheme);
 }
 
 } // namespace

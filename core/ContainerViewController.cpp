@@ -6,6 +6,7 @@
 #include "core/PageConsoleMessage.h"
 #include "core/PluginRegistry.h"
 #include "core/WebViewPool.h"
+#include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/QuickEngine.h"
 
@@ -17,6 +18,17 @@
 namespace {
 
 const QString wwwFolder = QStringLiteral("www");
+
+// What this engine cannot do for the application's pages, named once with the way around it.
+void explainUnsupported(const QString &message) {
+    static bool fetchExplained = false;
+    if (fetchExplained ||
+        !message.contains(QStringLiteral("Fetch API cannot load %1:").arg(QLatin1String(WwwOrigin::scheme))))
+        return;
+    fetchExplained = true;
+    Log::write(QStringLiteral("fetch() of the application's own files does not work in this engine: read "
+                              "them with XMLHttpRequest, or import them into the bundle."));
+}
 
 ContainerViewController::WebViewFactory &webViewFactory() {
     static ContainerViewController::WebViewFactory factory = [] { return WebViewPool::take(); };
@@ -70,6 +82,7 @@ void ContainerViewController::createWebView(QQuickItem *root) {
     });
     connect(webView_.get(), &WebView::consoleMessage, this,
             [](int level, const QString &message, int lineNumber, const QString &sourceId) {
+                explainUnsupported(message);
                 Log::write(PageConsoleMessage::entry(level, message, lineNumber, sourceId,
                                                      ApplicationFolders::wwwDir()));
             });
@@ -110,7 +123,7 @@ std::optional<QUrl> ContainerViewController::resolveStartPage(const QString &sta
     const QFileInfo file(QDir(ApplicationFolders::wwwDir()).filePath(startPage));
     if (!file.isFile())
         return std::nullopt;
-    return QUrl::fromLocalFile(file.absoluteFilePath());
+    return WwwOrigin::url(startPage);
 }
 
 void ContainerViewController::loadStartPage() {

@@ -19,6 +19,7 @@ struct LogState {
     QList<std::pair<int, Log::Sink>> sinks;
     int nextSinkId = 1;
     bool standardError = true;
+    int terminal = STDERR_FILENO;
     bool verbose = true;
     bool colour =
         ::isatty(STDERR_FILENO) && qEnvironmentVariableIsEmpty("NO_COLOR") && qgetenv("TERM") != "dumb";
@@ -88,11 +89,16 @@ bool isToolkitNoise(QtMsgType type, QLatin1String category, const QString &messa
            message.trimmed().startsWith(QLatin1String("OpenType support missing"));
 }
 
+// Information the toolkit raises as a warning.
+bool isToolkitInformation(const QString &message) {
+    return message.startsWith(QLatin1String("Remote debugging server started successfully"));
+}
+
 void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     const QLatin1String category(context.category ? context.category : "default");
     Log::Entry entry;
     entry.origin = Log::Origin::Toolkit;
-    entry.level = levelOf(type);
+    entry.level = isToolkitInformation(message) ? Log::Level::Info : levelOf(type);
     entry.text = message;
     if (category != QLatin1String("default"))
         entry.location = category;
@@ -100,7 +106,23 @@ void toolkitMessage(QtMsgType type, const QMessageLogContext &context, const QSt
     Log::write(entry);
 }
 
+void writeAll(int descriptor, const QByteArray &bytes) {
+    std::fflush(stderr);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written <= 0)
+            return;
+        done += written;
+    }
+}
+
 } // namespace
+
+void Log::writeToTerminal(const QByteArray &text) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    writeAll(s.terminal, text);
+}
 
 void Log::write(const QString &line) {
     Entry entry;
@@ -122,8 +144,7 @@ void Log::write(const Entry &entry) {
     QMutexLocker lock(&s.mutex);
     if (s.standardError && (s.verbose || !entry.detail)) {
         const QByteArray shown = (s.colour ? coloured(bytes, entry.level) : bytes) + '\n';
-        std::fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
-        std::fflush(stderr);
+        writeAll(s.terminal, shown);
     }
     if (s.file) {
         s.file->write(bytes + '\n');
@@ -145,9 +166,12 @@ QString Log::render(const Entry &entry) {
         const QString where = entry.location.isEmpty() ? QString() : QLatin1Char(' ') + entry.location;
         return QStringLiteral("[page %1%2] ").arg(levelName(entry.level), where) + entry.text;
     }
-    case Origin::Toolkit: {
+    case Origin::Toolkit:
+    case Origin::Engine: {
         const QString where = entry.location.isEmpty() ? QString() : QLatin1Char(' ') + entry.location;
-        return QStringLiteral("[qt %1%2] ").arg(levelName(entry.level), where) + shortened(entry.text);
+        const QLatin1String source(entry.origin == Origin::Toolkit ? "qt" : "engine");
+        return QStringLiteral("[%1 %2%3] ").arg(source, levelName(entry.level), where) +
+               shortened(entry.text);
     }
     }
     return entry.text;
@@ -207,6 +231,12 @@ void Log::setStandardError(bool enabled) {
     LogState &s = state();
     QMutexLocker lock(&s.mutex);
     s.standardError = enabled;
+}
+
+void Log::setTerminal(int descriptor) {
+    LogState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.terminal = descriptor;
 }
 
 void Log::setVerbose(bool verbose) {

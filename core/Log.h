@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -12,7 +13,7 @@
 // (tests, tools) see it.
 class Log {
 public:
-    enum class Origin { Container, Page, Toolkit };
+    enum class Origin { Container, Page, Toolkit, Engine };
     enum class Level { Debug, Info, Warning, Error };
 
     struct Entry {
@@ -51,6 +52,12 @@ public:
     static bool setFile(const QString &path);
     // Whether lines go to standard error (on unless a tool that floods the log turns it off).
     static void setStandardError(bool enabled);
+    // The descriptor that stands for the terminal's standard error, once standard error itself is
+    // read by the log (EngineOutput).
+    static void setTerminal(int descriptor);
+    // Writes text to the terminal's standard error at once, outside the log (usage errors, the
+    // automation endpoint's token).
+    static void writeToTerminal(const QByteArray &text);
     // Verbose: detail entries reach the terminal too.
     static void setVerbose(bool verbose);
     // Colours warnings and errors on standard error; on by default when it is a terminal.

@@ -1,5 +1,7 @@
 #include "core/PageConsoleMessage.h"
 
+#include "core/WwwOrigin.h"
+
 #include <QDir>
 #include <QUrl>
 
@@ -25,7 +27,7 @@ Log::Entry PageConsoleMessage::entry(int level, const QString &message, int line
 }
 
 QString PageConsoleMessage::shortPlace(const QString &source, const QString &wwwDir) {
-    const QUrl url(source);
+    const QUrl url = WwwOrigin::fileLocation(QUrl(source), wwwDir);
     if (!url.isLocalFile() || wwwDir.isEmpty())
         return source;
     const QString relative = QDir(wwwDir).relativeFilePath(url.toLocalFile());

@@ -15,7 +15,6 @@ public:
     // relative to it.
     static Log::Entry entry(int level, const QString &message, int lineNumber, const QString &sourceId,
                             const QString &wwwDir);
-
-private:
+    // A location as page lines name it: a file inside wwwDir relative to it, anything else whole.
     static QString shortPlace(const QString &source, const QString &wwwDir);
 };

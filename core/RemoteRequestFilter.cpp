@@ -2,6 +2,8 @@
 
 #include "core/ContainerConfiguration.h"
 #include "core/Log.h"
+#include "core/PageConsoleMessage.h"
+#include "core/WwwOrigin.h"
 #include "core/WwwRootPaths.h"
 #include "platform/storage/ApplicationFolders.h"
 
@@ -62,11 +64,14 @@ bool RemoteRequestFilter::redirectIntoWww(QWebEngineUrlRequestInfo &info) {
 
 // A page's missing local file says why it failed, which the engine tells the page no more than "error".
 bool RemoteRequestFilter::reportMissingFile(QWebEngineUrlRequestInfo &info) {
-    const QUrl url = info.requestUrl();
+    const QString www = ApplicationFolders::wwwDir();
+    const QUrl url = WwwOrigin::fileLocation(info.requestUrl(), www);
     if (!url.isLocalFile() || isPageLoad(info.resourceType()) || QFileInfo::exists(url.toLocalFile()))
         return false;
     Log::print(QStringLiteral("ERROR: %@ of %@ failed to load: no such file %@"),
-               {resourceName(info.resourceType()), info.firstPartyUrl().toString(), url.toLocalFile()});
+               {resourceName(info.resourceType()),
+                PageConsoleMessage::shortPlace(info.firstPartyUrl().toString(), www),
+                PageConsoleMessage::shortPlace(url.toString(), www)});
     return true;
 }
 

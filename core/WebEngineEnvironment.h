@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // Prepares the process for the web engine; must run before the application object is made.
 class WebEngineEnvironment {
 public:
@@ -8,6 +10,11 @@ public:
         int remoteDebuggingPort = 0;
         // Off: the toolkit's noise (start-up dump, font warnings, view dumps) stays out of the terminal.
         bool verbose = true;
+        // The engine's own lines on standard error go through the log (EngineOutput).
+        bool captureEngineOutput = false;
     };
     static void prepare(const Options &options);
+    // The engine flags that make pages see the simulated device, added to the flags given; a
+    // --blink-settings given is merged with ours (the given values win).
+    static QByteArray withDeviceFlags(QByteArray flags);
 };

@@ -2,6 +2,7 @@
 
 #include "core/BridgeEndpoint.h"
 #include "core/RemoteRequestFilter.h"
+#include "core/WwwSchemeHandler.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
 #include "platform/http/HttpStandardHeaders.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -69,11 +72,18 @@ ScreenState screenState() {
 QString WebEngineWebView::deviceScript() {
     static const QString script = readResource(QStringLiteral(":/lumo/core/js/device.js"));
     const ScreenState state = screenState();
-    const QString device = QStringLiteral("{width: %1, height: %2, ratio: %3, touchPoints: 5, angle: %4}")
-                               .arg(state.size.width())
-                               .arg(state.size.height())
-                               .arg(DeviceProfile::current().scale)
-                               .arg(state.angle);
+    // navigator.platform names the model, as the user agent does.
+    const QString platform = QString::fromUtf8(QJsonDocument(QJsonArray{DeviceProfile::current().model})
+                                                   .toJson(QJsonDocument::Compact)
+                                                   .chopped(1)
+                                                   .mid(1));
+    const QString device =
+        QStringLiteral("{width: %1, height: %2, ratio: %3, touchPoints: 5, angle: %4, platform: %5}")
+            .arg(state.size.width())
+            .arg(state.size.height())
+            .arg(DeviceProfile::current().scale)
+            .arg(state.angle)
+            .arg(platform);
     return QString(script).replace(QStringLiteral("DEVICE;"), device + QLatin1Char(';'));
 }
 
@@ -87,6 +97,7 @@ const QString &WebEngineWebView::bridgeScript() {
 WebEngineWebView::WebEngineWebView()
     : endpoint_(new BridgeEndpoint([this](const QString &batch) { return handleBatch(batch); }, this)) {
     RemoteRequestFilter::install();
+    WwwSchemeHandler::install();
     useDeviceUserAgent();
     item_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/core/qml/PageWebView.qml")), nullptr,
                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)},
@@ -171,6 +182,7 @@ void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString 
         break;
     case LoadSucceeded:
         loadTimeout_.stop();
+        fitLayoutWidth();
         emit loadFinished(url, true, QString());
         break;
     case LoadFailed:
@@ -197,12 +209,29 @@ void WebEngineWebView::reportRenderProcessTerminated(int status, int exitCode) {
 void WebEngineWebView::screenTurned() {
     if (!item_)
         return;
+    fitLayoutWidth();
     item_->setProperty("deviceScript", deviceScript());
     const ScreenState state = screenState();
-    evaluateScript(QStringLiteral("window.__lumoDevice && window.__lumoDevice.turn(%1, %2, %3);")
+    evaluateScript(QStringLiteral("window.__lumoDevice && window.__lumoDevice.turn(%1, %2, %3, %4, %5);")
                        .arg(state.size.width())
                        .arg(state.size.height())
-                       .arg(state.angle));
+                       .arg(state.angle)
+                       .arg(item_->width())
+                       .arg(item_->height()));
+}
+
+// A page without <meta name="viewport"> is laid out 980 points wide and shown whole, as a phone's
+// engine shows it: the view's zoom makes its width 980 of the page's CSS pixels.
+void WebEngineWebView::fitLayoutWidth() {
+    QPointer<WebEngineWebView> self(this);
+    evaluateScript(
+        QStringLiteral("!document.querySelector('meta[name=\"viewport\"]')"), [self](const QVariant &noMeta) {
+            if (!self || !self->item_)
+                return;
+            const qreal width = self->item_->width();
+            self->item_->setProperty("zoomFactor",
+                                     noMeta.toBool() && width > 0 ? width / layoutWidthWithoutViewport : 1.0);
+        });
 }
 
 void WebEngineWebView::startTimeout() {

@@ -40,10 +40,13 @@ public:
 private:
     QUrl previousLocation() const;
     void screenTurned();
+    void fitLayoutWidth();
     void startTimeout();
     void loadTimedOut();
 
     BridgeEndpoint *endpoint_ = nullptr;
     QPointer<QQuickItem> item_;
     QTimer loadTimeout_;
+    // What a phone's engine lays a page without <meta name="viewport"> out at.
+    static constexpr qreal layoutWidthWithoutViewport = 980;
 };

@@ -11,6 +11,8 @@ export interface LaunchOptions {
   location?: { latitude: number; longitude: number } | string;
   /** A picture file or a folder of pictures standing in for the camera. */
   camera?: string;
+  /** false: no debug button over the pages (screenshots without it). */
+  debugButton?: boolean;
   /** More lumo-debug arguments. */
   args?: string[];
   /** More environment variables. */
@@ -152,6 +154,7 @@ export class Lumo {
   screen(): Promise<ScreenElement[]>;
   page(index?: number): Promise<Page>;
   tap(target: Target, options?: ActionOptions): Promise<unknown>;
+  swipe(from: { x: number; y: number }, to: { x: number; y: number }, durationMs?: number): Promise<unknown>;
   select(wheel: WheelTarget, value: string | number, options?: ActionOptions): Promise<{ row: number; value: string }>;
   type(field: WheelTarget, text: string, options?: ActionOptions): Promise<{ value: string }>;
   back(): Promise<unknown>;

@@ -155,6 +155,7 @@ function launchArguments(options, devtoolsPort, home) {
                 '--device', options.device ?? 'phone', '--parent-pipe', '0', ...locationArgument(options.location)];
   if (options.app) args.push('--app', resolve(options.app));
   if (options.camera) args.push('--camera', resolve(options.camera));
+  if (options.debugButton === false) args.push('--debug-button', 'off');
   return [...args, ...(options.args ?? [])];
 }
 
@@ -339,6 +340,11 @@ export class Lumo {
   tap(target, { timeoutMs } = {}) {
     if (isPoint(target)) return this._request('POST', '/tap', target);
     return this._act('/tap', targetBody(target), timeoutMs);
+  }
+
+  /** Swipes as a finger from one point of the screen to another ({x, y} in points), on pages and native screens. */
+  swipe(from, to, durationMs) {
+    return this._request('POST', '/swipe', durationMs === undefined ? { from, to } : { from, to, durationMs });
   }
 
   /** Turns a wheel to a row, by its text or its index. */

@@ -73,6 +73,10 @@ const QList<AutomationRoutes::Route> &AutomationRoutes::table() {
           QStringLiteral("y"), QStringLiteral("timeoutMs")},
          &AutomationRoutes::tap},
         {QStringLiteral("POST"),
+         QStringLiteral("/swipe"),
+         {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("durationMs")},
+         &AutomationRoutes::swipe},
+        {QStringLiteral("POST"),
          QStringLiteral("/select"),
          {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("row"),
           QStringLiteral("timeoutMs")},
@@ -308,6 +312,41 @@ void AutomationRoutes::tap(RequestMembers &members, const QUrlQuery &, const Aut
         input_.tap(scenePoint(element.rect.center()));
         answer(AutomationReply::json({{QStringLiteral("tapped"), element.toJson()}}));
     });
+}
+
+std::optional<QPointF> AutomationRoutes::screenPoint(const QJsonValue &value) const {
+    const QJsonObject object = value.toObject();
+    const QJsonValue x = object.value(QStringLiteral("x"));
+    const QJsonValue y = object.value(QStringLiteral("y"));
+    const QSizeF size = delegate_->window()->screenSize();
+    if (object.size() != 2 || !x.isDouble() || !y.isDouble() || x.toDouble() < 0 || y.toDouble() < 0 ||
+        x.toDouble() >= size.width() || y.toDouble() >= size.height())
+        return std::nullopt;
+    return QPointF(x.toDouble(), y.toDouble());
+}
+
+// A finger's swipe from one point of the screen to another, on web content and native screens alike.
+void AutomationRoutes::swipe(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer) {
+    const std::optional<double> duration = members.number(QStringLiteral("durationMs"));
+    const std::optional<QPointF> from = screenPoint(members.value(QStringLiteral("from")));
+    const std::optional<QPointF> to = screenPoint(members.value(QStringLiteral("to")));
+    const QSizeF size = delegate_->window()->screenSize();
+    if (!members.error().isEmpty() || !from || !to || duration.value_or(0) < 0 ||
+        duration.value_or(0) > maxSwipeMs) {
+        answer(
+            badRequest(members.error().isEmpty()
+                           ? QStringLiteral("from and to must both be {x, y} on the screen (%1 × %2 points), "
+                                            "durationMs from 0 to %3.")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(maxSwipeMs)
+                           : members.error()));
+        return;
+    }
+    input_.swipe(scenePoint(*from), scenePoint(*to), int(duration.value_or(defaultSwipeMs)));
+    answer(
+        AutomationReply::json({{QStringLiteral("swiped"), QJsonObject{{QStringLiteral("from"), point(*from)},
+                                                                      {QStringLiteral("to"), point(*to)}}}}));
 }
 
 void AutomationRoutes::select(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer) {

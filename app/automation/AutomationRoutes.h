@@ -28,6 +28,8 @@ class AutomationRoutes : public QObject {
 public:
     static constexpr int defaultTimeoutMs = 5000;
     static constexpr int maxTimeoutMs = 60000;
+    static constexpr int defaultSwipeMs = 300;
+    static constexpr int maxSwipeMs = 10000;
     // Long polls and waits held at once; beyond it the oldest is answered at once.
     static constexpr qsizetype maxPending = 64;
 
@@ -67,6 +69,7 @@ private:
     void screen(RequestMembers &, const QUrlQuery &, const AutomationAnswer &answer);
     void tap(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void select(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
+    void swipe(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void type(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void back(RequestMembers &, const QUrlQuery &, const AutomationAnswer &answer);
     void wait(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
@@ -93,6 +96,8 @@ private:
     bool isAtRest() const;
     QString visibleNames(const QList<ScreenElement> &elements) const;
     QPointF scenePoint(const QPointF &screenPoint) const;
+    // A point of the screen given as {x, y}; nothing when it is malformed or off the screen.
+    std::optional<QPointF> screenPoint(const QJsonValue &value) const;
     void turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft, const AutomationAnswer &answer);
     void hold(std::function<bool()> holds, std::function<void(bool timedOut)> finish, int timeoutMs);
     void finishPending(Pending *pending);

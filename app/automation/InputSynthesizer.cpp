@@ -5,10 +5,14 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 
+#include <algorithm>
+
 namespace {
 constexpr int dragSteps = 20;
 constexpr ulong dragStepMs = 40;
 constexpr ulong tapMs = 60;
+// One move per frame of a 60 Hz screen.
+constexpr ulong swipeStepMs = 16;
 } // namespace
 
 void InputSynthesizer::mouse(QEvent::Type type, const QPointF &point, Qt::MouseButtons buttons) {
@@ -55,6 +59,17 @@ void InputSynthesizer::dragAndBack(const QPointF &from, const QPointF &to) {
     mouse(QEvent::MouseMove, from, Qt::LeftButton);
     timestamp_ += dragStepMs;
     mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
+}
+
+void InputSynthesizer::swipe(const QPointF &from, const QPointF &to, int durationMs) {
+    const int steps = std::max(2, durationMs / int(swipeStepMs));
+    timestamp_ += 1000;
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= steps; ++step) {
+        timestamp_ += ulong(durationMs) / ulong(steps);
+        mouse(QEvent::MouseMove, from + (to - from) * step / steps, Qt::LeftButton);
+    }
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 void InputSynthesizer::type(const QString &text) {

@@ -16,6 +16,9 @@ public:
     void drag(const QPointF &from, const QPointF &to);
     // Presses, moves to the other point and back, and releases where it started.
     void dragAndBack(const QPointF &from, const QPointF &to);
+    // A finger's swipe: presses, moves evenly to the other point over the time given and lets go
+    // there, still moving, so that what follows a fling (a scroll, a flick) follows.
+    void swipe(const QPointF &from, const QPointF &to, int durationMs);
     void type(const QString &text);
     void keyClick(int key, Qt::KeyboardModifiers modifiers);
 

@@ -35,13 +35,19 @@
         });
     }
 
+    // An element as its tag and id: its whole HTML would fill the log.
+    function nodeName(node) {
+        var name = String(node.nodeName).toLowerCase();
+        return node.id ? name + '#' + node.id : name;
+    }
+
     function textOf(value) {
         if (typeof value === 'string')
             return value;
         if (value instanceof Error)
             return value.stack || String(value);
         if (typeof Node !== 'undefined' && value instanceof Node)
-            return value.outerHTML || value.nodeName;
+            return nodeName(value);
         if (value === null || typeof value !== 'object')
             return String(value);
         try {

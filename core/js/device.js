@@ -1,6 +1,8 @@
-// The simulated device as pages see it: the screen's size in points, its pixel ratio, touch points
-// and orientation. The container fills in DEVICE before injecting this at document creation, and
-// calls window.__lumoDevice.turn(width, height, angle) when the screen turns.
+// The simulated device as pages see it: the screen's size in points, its pixel ratio, touch points,
+// platform and orientation. The container fills in DEVICE before injecting this at document creation,
+// and calls window.__lumoDevice.turn(width, height, angle, viewWidth, viewHeight) when the screen
+// turns. A turn is one story: the page hears orientationchange, then one resize, once the view has
+// its new size, and every field already tells the new orientation in both handlers.
 (function () {
     'use strict';
     var device = DEVICE;
@@ -21,6 +23,7 @@
     define(Screen.prototype, 'availHeight', function () { return device.height; });
     define(window, 'devicePixelRatio', function () { return device.ratio; });
     define(Navigator.prototype, 'maxTouchPoints', function () { return device.touchPoints; });
+    define(Navigator.prototype, 'platform', function () { return device.platform; });
     define(window, 'orientation', function () { return device.angle; });
     if (typeof ScreenOrientation !== 'undefined') {
         define(ScreenOrientation.prototype, 'angle', function () { return device.angle; });
@@ -29,16 +32,58 @@
         });
     }
 
+    // The view's size a turn under way ends at; null between turns.
+    var expected = null;
+    var fallback = 0;
+    // Past this, a view that never reaches the size expected ends the turn anyway.
+    var TURN_LIMIT_MS = 1000;
+
+    // By shape: a page shown zoomed (laid out 980 wide) has other CSS sizes than the view's points.
+    function atExpectedSize() {
+        return innerHeight > 0 && Math.abs(innerWidth / innerHeight - expected.width / expected.height) < 0.02;
+    }
+
+    function agreesWithScreen() {
+        return (innerWidth > innerHeight) === (device.angle % 180 !== 0);
+    }
+
+    function finishTurn() {
+        expected = null;
+        clearTimeout(fallback);
+        window.dispatchEvent(new Event('orientationchange'));
+        if (screen.orientation)
+            screen.orientation.dispatchEvent(new Event('change'));
+    }
+
+    // Registered before the page's own listeners: the steps of a turn's resize, and a resize that
+    // comes before the screen has turned, are not the page's to hear.
+    window.addEventListener('resize', function (event) {
+        if (expected ? !atExpectedSize() : !agreesWithScreen()) {
+            event.stopImmediatePropagation();
+            return;
+        }
+        if (expected)
+            finishTurn();
+    }, true);
+
     window.__lumoDevice = {
-        turn: function (width, height, angle) {
+        turn: function (width, height, angle, viewWidth, viewHeight) {
             if (device.angle === angle)
                 return;
             device.width = width;
             device.height = height;
             device.angle = angle;
-            window.dispatchEvent(new Event('orientationchange'));
-            if (screen.orientation)
-                screen.orientation.dispatchEvent(new Event('change'));
+            expected = { width: viewWidth, height: viewHeight };
+            if (atExpectedSize()) {
+                // The view had its size before the screen turned: the page hears it now.
+                finishTurn();
+                window.dispatchEvent(new Event('resize'));
+                return;
+            }
+            fallback = setTimeout(function () {
+                finishTurn();
+                window.dispatchEvent(new Event('resize'));
+            }, TURN_LIMIT_MS);
         }
     };
 })();

@@ -15,6 +15,8 @@ WebEngineView {
     webChannel: channel
     // Pages from the application's files call their servers; the request filter keeps them to the allowed hosts.
     settings.localContentCanAccessRemoteUrls: true
+    // As on a phone, scroll bars take no width of the page.
+    settings.showScrollBars: false
     WebChannel { id: channel }
 
     Component.onCompleted: {

@@ -4,6 +4,8 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/WwwOrigin.h"
+#include "platform/storage/ApplicationFolders.h"
 
 namespace {
 
@@ -92,6 +94,8 @@ void CDVPage::getPageParams(const PluginCommand &command) {
 
 void CDVPage::getCurrentUri(const PluginCommand &command) {
     WebView *view = webView();
-    const QString location = view ? view->url().toString(QUrl::FullyEncoded) : QString();
+    const QString location =
+        view ? WwwOrigin::fileLocation(view->url(), ApplicationFolders::wwwDir()).toString(QUrl::FullyEncoded)
+             : QString();
     succeed(command, location);
 }

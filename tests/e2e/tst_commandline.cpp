@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -65,6 +66,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--colour"} << "lumo-debug --help";
         QTest::newRow("stray argument") << QStringList{"index.html"} << "lumo-debug --help";
         QTest::newRow("bad device") << QStringList{"--device", "watch"} << "--device";
+        QTest::newRow("bad debug button") << QStringList{"--debug-button", "hidden"} << "--debug-button";
         QTest::newRow("missing app folder") << QStringList{"--app", path("typo")} << "does not exist";
         QTest::newRow("app folder without www") << QStringList{"--app", path("no-www")} << "no www/";
         QTest::newRow("home is a file") << QStringList{"--app", app, "--home", path("a-file")} << "is a file";
@@ -129,8 +131,13 @@ private slots:
                 help.out.indexOf(QStringLiteral("--camera FILE|DIR  ")));
         const Run version = lumoDebug({QStringLiteral("--version")});
         QCOMPARE(version.status, 0);
-        QCOMPARE(version.out.trimmed(), CommandLineOptions::version());
+        const QStringList versionLines = version.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(versionLines.value(0), CommandLineOptions::version());
         QVERIFY(version.out.startsWith(QStringLiteral("lumo-debug ")));
+        // The engine's own version, which an application's bundler targets.
+        QVERIFY2(
+            versionLines.value(1).contains(QRegularExpression(QStringLiteral("Chromium \\d+\\.\\d+\\."))),
+            qPrintable(version.out));
     }
 
     void deviceInAnyLetterCase() {
@@ -229,8 +236,8 @@ private slots:
         QVERIFY2(seen.contains(QStringLiteral("Picker.date unanswered")), qPrintable(seen.join(", ")));
     }
 
-    // Bundler output with absolute /assets/ paths runs unchanged; a page whose scripts are missing
-    // says why it stays blank.
+    // Bundler output with absolute /assets/ paths runs unchanged, and a lazy chunk that imports the
+    // entry back gets the same module; a page whose scripts are missing says why it stays blank.
     void bundledPages() {
         const QString app = QStringLiteral(LUMO_FIXTURES_DIR "/bundled");
         const QString log = path(QStringLiteral("bundled.log"));
@@ -244,6 +251,8 @@ private slots:
                                          "34, 56); at file://")),
             qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("/www/index.html")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("entry ran 1 time(s); one module by both paths: true")),
+                 qPrintable(text));
 
         const QString brokenLog = path(QStringLiteral("broken.log"));
         QCOMPARE(lumoDebug({"--app", app, "--home", path("bundled-home"), "--start-page", "broken.html",
@@ -251,11 +260,67 @@ private slots:
                      .status,
                  0);
         const QString broken = readText(brokenLog);
-        QVERIFY2(broken.contains(QStringLiteral("ERROR: The script of file://")) &&
-                     broken.contains(QStringLiteral("failed to load: no such file /assets/missing-0000.js")),
+        QVERIFY2(broken.contains(QStringLiteral(
+                     "ERROR: The script of broken.html failed to load: no such file assets/missing-0000.js")),
                  qPrintable(broken));
         QVERIFY2(broken.contains(QStringLiteral("The page stays blank: 1 of its scripts failed to load")),
                  qPrintable(broken));
+    }
+
+    // Both turns on both devices: in orientationchange and in the turn's one resize, every field
+    // already tells the new orientation, and the page is laid out at the view's whole width.
+    void turnsTellOneStory_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("portraitWidth");
+        QTest::newRow("phone") << "phone" << 375;
+        QTest::newRow("tablet") << "tablet" << 768;
+    }
+    void turnsTellOneStory() {
+        QFETCH(QString, device);
+        QFETCH(int, portraitWidth);
+        const QString log = path(QStringLiteral("turns-%1.log").arg(device));
+        QCOMPARE(
+            lumoDebug({"--app", LUMO_FIXTURES_DIR "/device", "--home", path("turns-home"), "--device", device,
+                       "--start-page", "turn.html", "--headless", "--quit-after", "5", "--log", log})
+                .status,
+            0);
+        const QStringList lines = readText(log).split(QLatin1Char('\n'));
+        QStringList stories;
+        for (const QString &line : lines) {
+            const QString tag = line.section(QLatin1Char(' '), 1, 1);
+            if (!line.startsWith(QStringLiteral("[page] ")) ||
+                (tag != QLatin1String("turned") && tag != QLatin1String("resized")))
+                continue;
+            const QJsonObject fields =
+                QJsonDocument::fromJson(line.section(QLatin1Char(' '), 2).toUtf8()).object();
+            const bool landscape = fields["screenLandscape"].toBool();
+            for (const char *field : {"viewLandscape", "mediaLandscape", "typeLandscape", "angleLandscape"})
+                QVERIFY2(fields[QLatin1String(field)].toBool() == landscape, qPrintable(line));
+            QCOMPARE(fields["clientWidth"].toInt(), fields["innerWidth"].toInt());
+            if (!landscape)
+                QCOMPARE(fields["innerWidth"].toInt(), portraitWidth);
+            stories << tag + (landscape ? QStringLiteral(" landscape") : QStringLiteral(" portrait"));
+        }
+        QCOMPARE(stories, QStringList({"turned landscape", "resized landscape", "turned portrait",
+                                       "resized portrait"}));
+    }
+
+    // A page without a viewport meta is laid out 980 wide and shown whole, with no sideways scroll.
+    void pageWithoutViewportIsShownWhole() {
+        const QString log = path(QStringLiteral("wide.log"));
+        QCOMPARE(lumoDebug({"--app", LUMO_FIXTURES_DIR "/device", "--home", path("wide-home"), "--start-page",
+                            "wide.html", "--headless", "--quit-after", "4", "--log", log, "--screenshot",
+                            path(QStringLiteral("wide.png"))})
+                     .status,
+                 0);
+        const QStringList found =
+            readText(log).split(QLatin1Char('\n')).filter(QStringLiteral("[page] layout "));
+        QVERIFY2(!found.isEmpty(), qPrintable(readText(log)));
+        const QJsonObject layout =
+            QJsonDocument::fromJson(found.constFirst().section(QLatin1Char(' '), 2).toUtf8()).object();
+        QCOMPARE(layout["clientWidth"].toInt(), 980);
+        QCOMPARE(layout["innerWidth"].toInt(), 980);
+        QVERIFY(!layout["horizontalScroll"].toBool());
     }
 
     // The page sees the simulated phone, in the real engine, and hears the screen turn both ways.
@@ -285,12 +350,12 @@ private slots:
         QCOMPARE(start["angle"].toInt(), 0);
         QVERIFY2(start["agent"].toString().contains(QStringLiteral("(iPhone; iOS 16.0; Scale/2.00)")),
                  qPrintable(start["agent"].toString()));
+        QCOMPARE(start["platform"].toString(), QStringLiteral("iPhone"));
         const QJsonObject landscape = seen(QStringLiteral("landscape"));
         QCOMPARE(landscape["screen"].toString(), QStringLiteral("667x375"));
         QCOMPARE(landscape["viewport"].toInt(), 667);
         QCOMPARE(landscape["angle"].toInt(), 90);
         QCOMPARE(landscape["type"].toString(), QStringLiteral("landscape-primary"));
-        QVERIFY(lines.contains(QStringLiteral("[page] resized to 667")));
         const QJsonObject portrait = seen(QStringLiteral("portrait"));
         QCOMPARE(portrait["screen"].toString(), QStringLiteral("375x667"));
         QCOMPARE(portrait["viewport"].toInt(), 375);

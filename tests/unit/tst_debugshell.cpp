@@ -9,6 +9,7 @@
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
+#include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
 
@@ -22,7 +23,7 @@
 namespace {
 
 QUrl sampleStartPage() {
-    return QUrl::fromLocalFile(QDir(ApplicationFolders::wwwDir()).filePath(QStringLiteral("index.html")));
+    return WwwOrigin::url(QStringLiteral("index.html"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The log's one format: container lines as they are, page and toolkit lines marked; long values cut
 // with their length; every entry reaches the sinks; the toolkit's noise is kept from the terminal.
+#include "core/EngineOutput.h"
 #include "core/Log.h"
 #include "core/PageConsoleMessage.h"
 
@@ -85,6 +86,10 @@ private slots:
         QTest::newRow("outside www keeps its location")
             << placed("http://127.0.0.1:8000/app.js:3", "text") << "" << 0 << "text"
             << "http://127.0.0.1:8000/app.js:3";
+        QTest::newRow("page of the application's origin")
+            << "Uncaught SyntaxError: x"
+            << "lumo://app/js/b.js" << 3 << "Uncaught SyntaxError: x"
+            << "js/b.js:3";
         QTest::newRow("no place known") << placed("", "bare") << "" << 0 << "bare"
                                         << "";
         QTest::newRow("a lone mark is text") << QString(PageConsoleMessage::placeSeparator) + "odd"
@@ -105,6 +110,29 @@ private slots:
         QCOMPARE(entry.location, location);
     }
 
+    void engineLines_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("line"); // empty: not the engine's
+        QTest::newRow("error") << "[1234:1250:1217/021500.123456:ERROR:command_buffer_proxy_impl.cc(126)] "
+                                  "ContextResult::kTransientFailure"
+                               << "[engine error command_buffer_proxy_impl.cc(126)] "
+                                  "ContextResult::kTransientFailure";
+        QTest::newRow("warning") << "[9:9:1217/021500.1:WARNING:gpu_init.cc(5)] no GPU"
+                                 << "[engine warning gpu_init.cc(5)] no GPU";
+        QTest::newRow("another program's text") << "lumo-debug: --device takes phone or tablet"
+                                                << "";
+        QTest::newRow("a bracket alone") << "[not the engine] text"
+                                         << "";
+    }
+    void engineLines() {
+        QFETCH(QString, raw);
+        QFETCH(QString, line);
+        const auto entry = EngineOutput::entryOf(raw);
+        QCOMPARE(entry ? Log::render(*entry) : QString(), line);
+        // Verbose only: the engine's own trouble says nothing of the application.
+        QVERIFY(!entry || entry->detail);
+    }
+
     void toolkitMessagesReachTheSinks() {
         QList<Log::Entry> seen;
         const int id = Log::addSink([&seen](const Log::Entry &entry, const QString &) { seen << entry; });
@@ -112,18 +140,21 @@ private slots:
         qWarning("a real warning");
         qCWarning(fontCategory) << "font fallback";
         qWarning("  OpenType support missing for \"\", script 14");
+        qWarning("Remote debugging server started successfully. Try pointing a Chromium-based browser to "
+                 "http://127.0.0.1:9222");
         Log::writeDetail(QStringLiteral("subview <QQuickText: 0x1>"));
         Log::removeSink(id);
         qInstallMessageHandler(nullptr);
         Log::write(QStringLiteral("after removal"));
-        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen.size(), 5);
         QCOMPARE(seen[0].origin, Log::Origin::Toolkit);
         QCOMPARE(seen[0].level, Log::Level::Warning);
         QVERIFY(!seen[0].detail);
         QVERIFY(seen[1].detail);
         QVERIFY(seen[2].detail);
-        QCOMPARE(Log::render(seen[3]), QStringLiteral("subview <QQuickText: 0x1>"));
-        QVERIFY(seen[3].detail);
+        QCOMPARE(seen[3].level, Log::Level::Info); // information, though raised as a warning
+        QCOMPARE(Log::render(seen[4]), QStringLiteral("subview <QQuickText: 0x1>"));
+        QVERIFY(seen[4].detail);
     }
 };
 

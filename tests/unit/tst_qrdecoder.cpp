@@ -4,6 +4,7 @@
 #include "../support/TestApplication.h"
 #include "app/QrDecoderAlbum.h"
 #include "app/QrDecoderViewController.h"
+#include "core/Log.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/QrCodeReader.h"
 #include "platform/device/DeviceProfile.h"
@@ -175,6 +176,29 @@ private slots:
         QCOMPARE(answers_[0].text, text);
         QCOMPARE(answers_[0].screenStillShown, true);
         QVERIFY(!presenter_->presentedViewController());
+    }
+
+    // A chosen picture without a code says so in the log; the next album opens where this one was left.
+    void pictureWithoutACodeIsLoggedAndTheAlbumOpensWhereLeft() {
+        const QString folder = pictures_.filePath(QStringLiteral("blank pictures"));
+        makeFolder(folder);
+        const QString blank = QDir(folder).filePath(QStringLiteral("blank.png"));
+        QVERIFY(blankPicture().save(blank));
+        QStringList lines;
+        Log::setTap([&lines](const QString &line) { lines << line; });
+        QrDecoderViewController *scanner = presentScanner();
+        scanner->pickPicture();
+        scanner->album()->openFolder(folder);
+        scanner->album()->openRow(0);
+        Log::setTap({});
+        QCOMPARE(answers_.size(), 1);
+        QVERIFY(!answers_.first().success);
+        QVERIFY2(lines.contains(QStringLiteral("The picture %1 holds no QR code.").arg(blank)),
+                 qPrintable(lines.join('\n')));
+        QTRY_VERIFY(!presenter_->presentedViewController());
+        QrDecoderViewController *next = presentScanner();
+        next->pickPicture();
+        QCOMPARE(next->album()->folder(), QDir(folder).absolutePath());
     }
 
     void cancelClosesWithoutAnswer() {

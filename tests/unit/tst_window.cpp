@@ -7,6 +7,7 @@
 #include "app/DragView.h"
 #include "core/ContainerViewController.h"
 #include "core/LumoViewController.h"
+#include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
 
@@ -151,8 +152,7 @@ private slots:
         QCOMPARE(start->htmlLoads.size(), 1); // the not-found text
         QVERIFY(QFile(app.filePath(QStringLiteral("www/index.html"))).open(QIODevice::WriteOnly));
         app_->reloadTopPageAfterChange(QStringLiteral("index.html"));
-        QCOMPARE(start->loads,
-                 QList<QUrl>{QUrl::fromLocalFile(app.filePath(QStringLiteral("www/index.html")))});
+        QCOMPARE(start->loads, QList<QUrl>{WwwOrigin::url(QStringLiteral("index.html"))});
         push(QStringLiteral("index.html"));
         app_->reloadTopPageAfterChange(QStringLiteral("index.html"));
         QCOMPARE(webViewOf(core()->getCurrentVC())->reloads, 1);

@@ -1,4 +1,6 @@
-// Absolute paths of a page from www/ read against www/ as a web server's root, and nothing else.
+// Absolute paths of a page from www/ read against www/ as a web server's root, and nothing else;
+// the application's own origin names the files of www/ and nothing outside it.
+#include "core/WwwOrigin.h"
 #include "core/WwwRootPaths.h"
 
 #include <QDir>
@@ -53,6 +55,35 @@ private slots:
         }
         QVERIFY(resolved);
         QCOMPARE(resolved->toLocalFile() + (resolved->hasQuery() ? "?" + resolved->query() : QString()),
+                 expected);
+    }
+
+    void origin_data() {
+        QTest::addColumn<QUrl>("location");
+        QTest::addColumn<QString>("expected"); // empty: no file of www/
+        const QString inWww = QDir(www()).absolutePath();
+        QTest::newRow("page") << WwwOrigin::url("index.html") << inWww + "/index.html";
+        QTest::newRow("query and fragment kept")
+            << WwwOrigin::url("assets/a.js?v=2#top") << inWww + "/assets/a.js?v=2#top";
+        QTest::newRow("root") << QUrl("lumo://app/") << inWww;
+        QTest::newRow("missing file") << QUrl("lumo://app/none.js") << inWww + "/none.js";
+        QTest::newRow("climbing out") << QUrl("lumo://app/../secret.txt") << "";
+        QTest::newRow("climbing out, encoded") << QUrl("lumo://app/%2e%2e/secret.txt") << "";
+        QTest::newRow("link leading out") << WwwOrigin::url("assets/link.js") << "";
+        QTest::newRow("another host") << QUrl("lumo://other/index.html") << "";
+        QTest::newRow("file") << file(www() + "/index.html") << "";
+    }
+    void origin() {
+        QFETCH(QUrl, location);
+        QFETCH(QString, expected);
+        const QUrl mapped = WwwOrigin::fileLocation(location, www());
+        if (expected.isEmpty()) {
+            QCOMPARE(mapped, location);
+            return;
+        }
+        QVERIFY2(mapped.isLocalFile(), qPrintable(mapped.toString()));
+        QCOMPARE(mapped.toLocalFile() + (mapped.hasQuery() ? "?" + mapped.query() : QString()) +
+                     (mapped.hasFragment() ? "#" + mapped.fragment() : QString()),
                  expected);
     }
 };

@@ -1,0 +1,101 @@
+#include "core/WebTouchInput.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTouchEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int maximumTouchPoints = 5;
+
+bool isWebView(const QQuickItem *item) {
+    return item->inherits("QQuickWebEngineView");
+}
+
+// The item a press at the point goes to, as the window delivers it: the top-most visible, enabled
+// item under the point that takes presses; a web view takes them for its whole area.
+const QQuickItem *pressTarget(const QQuickItem *item, const QPointF &scenePoint) {
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    const bool inside = item->contains(item->mapFromScene(scenePoint));
+    if (isWebView(item))
+        return inside ? item : nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child)
+        if (const QQuickItem *found = pressTarget(*child, scenePoint))
+            return found;
+    const bool takesPresses = (item->acceptedMouseButtons() & Qt::LeftButton) || item->acceptTouchEvents();
+    return takesPresses && inside ? item : nullptr;
+}
+
+} // namespace
+
+void WebTouchInput::install(QQuickWindow *window) {
+    if (window && !window->findChild<WebTouchInput *>(QString(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new WebTouchInput(window));
+}
+
+WebTouchInput::WebTouchInput(QQuickWindow *window) : QObject(window), window_(window) {}
+
+bool WebTouchInput::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != window_)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->source() != Qt::MouseEventNotSynthesized)
+        return false;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || touching_ || !pressesWebContent(mouse->scenePosition()))
+            return false;
+        touching_ = true;
+        touch(QEvent::TouchBegin, QEventPoint::Pressed, *mouse);
+        return true;
+    case QEvent::MouseMove:
+        if (!touching_)
+            return false;
+        touch(QEvent::TouchUpdate, QEventPoint::Updated, *mouse);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!touching_ || mouse->button() != Qt::LeftButton)
+            return false;
+        touching_ = false;
+        touch(QEvent::TouchEnd, QEventPoint::Released, *mouse);
+        return true;
+    default:
+        // A second tap is the page's to read as one (the engine knows double taps); no double click.
+        return pressesWebContent(mouse->scenePosition());
+    }
+}
+
+bool WebTouchInput::pressesWebContent(const QPointF &scenePoint) const {
+    const QQuickItem *target = window_ ? pressTarget(window_->contentItem(), scenePoint) : nullptr;
+    return target && isWebView(target);
+}
+
+void WebTouchInput::touch(QEvent::Type type, QEventPoint::State state, const QMouseEvent &mouse) {
+    QTouchEvent event(type, touchScreen(), mouse.modifiers(),
+                      {QEventPoint(1, state, mouse.scenePosition(), mouse.globalPosition())});
+    event.setTimestamp(mouse.timestamp());
+    QCoreApplication::sendEvent(window_, &event);
+}
+
+// The simulated screen's touch surface. Never destroyed: touches may still be delivered while the
+// process's statics are torn down.
+const QPointingDevice *WebTouchInput::touchScreen() {
+    static const QPointingDevice *device = new QPointingDevice(
+        QStringLiteral("Lumo touch screen"), 0x4c756d6f, QInputDevice::DeviceType::TouchScreen,
+        QPointingDevice::PointerType::Finger,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Area, maximumTouchPoints, 0);
+    return device;
+}
