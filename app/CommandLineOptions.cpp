@@ -19,7 +19,7 @@ const QString synopsis = QStringLiteral(
     "                  [--quit-after SECONDS] [--screenshot FILE] [--log FILE] [--remote-debugging PORT]\n"
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
-    "                  [--debug-menu] [--automation PORT]\n"
+    "                  [--debug-menu] [--automation PORT] [--record FILE]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug -h | --help | --version\n");
 
@@ -66,6 +66,10 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("Serves the automation endpoint on 127.0.0.1 at PORT (0 picks a free one); the token "
                         "is LUMO_AUTOMATION_TOKEN or a random one, printed on standard error."),
          QStringLiteral("PORT")},
+        {QStringLiteral("record"),
+         QStringLiteral("Records the session into FILE as a node:test file on lumo-test (written after each "
+                        "step); Ctrl+Shift+C adds a check of the element under the pointer."),
+         QStringLiteral("FILE")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
@@ -223,6 +227,7 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
         CameraSource::readPictures(options.cameraPictures, error);
     options.watch = parser.isSet(QStringLiteral("watch"));
     options.traceFile = parser.value(QStringLiteral("trace"));
+    options.recordFile = parser.value(QStringLiteral("record"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.")
@@ -286,6 +291,7 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
         screenshotFile.isEmpty() ? QString()
                                  : writableFileError(QStringLiteral("screenshot"), screenshotFile),
         traceFile.isEmpty() ? QString() : writableFileError(QStringLiteral("trace"), traceFile),
+        recordFile.isEmpty() ? QString() : writableFileError(QStringLiteral("record"), recordFile),
         remoteDebuggingPort > 0 ? portInUseError(remoteDebuggingPort) : QString(),
     };
     for (const QString &error : errors)
@@ -304,6 +310,8 @@ QString CommandLineOptions::inForce() const {
         parts << QStringLiteral("--trace %1").arg(QFileInfo(traceFile).absoluteFilePath());
     if (verbose)
         parts << QStringLiteral("--verbose");
+    if (!recordFile.isEmpty())
+        parts << QStringLiteral("--record %1").arg(QFileInfo(recordFile).absoluteFilePath());
     parts << (location.isEmpty() ? QStringLiteral("location: the system's source")
                                  : QStringLiteral("location: %1").arg(location));
     parts << (cameraPictures.isEmpty()

@@ -56,7 +56,7 @@ AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> dev
     : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_),
       reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
           QStringLiteral("deviceScreen"))),
-      input_(delegate->window()->window()) {
+      input_(delegate->window()->window()), locators_(delegate) {
     connect(&journal_, &EventJournal::recorded, this, &AutomationRoutes::checkPending);
     connect(&pendingTimer_, &QTimer::timeout, this, &AutomationRoutes::checkPending);
 }
@@ -108,6 +108,10 @@ const QList<AutomationRoutes::Route> &AutomationRoutes::table() {
          QStringLiteral("/reset"),
          {QStringLiteral("home")},
          &AutomationRoutes::reset},
+        {QStringLiteral("POST"),
+         QStringLiteral("/locatorAt"),
+         {QStringLiteral("x"), QStringLiteral("y")},
+         &AutomationRoutes::locatorAt},
     };
     return routes;
 }
@@ -615,4 +619,19 @@ void AutomationRoutes::checkPending() {
         pendingTimer_.stop();
     for (auto &[pending, timedOut] : ready)
         pending.finish(timedOut);
+}
+
+// What the recorder and pick mode name at a point of the screen.
+void AutomationRoutes::locatorAt(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer) {
+    const std::optional<double> x = members.number(QStringLiteral("x"));
+    const std::optional<double> y = members.number(QStringLiteral("y"));
+    if (!members.error().isEmpty() || !x || !y) {
+        answer(badRequest(members.error().isEmpty() ? QStringLiteral("Give the point as x and y in points.")
+                                                    : members.error()));
+        return;
+    }
+    locators_.find(QPointF(*x, *y), [answer, x = *x, y = *y](std::optional<FoundLocator> found) {
+        answer(found ? AutomationReply::json(found->toJson())
+                     : AutomationReply::error(404, QStringLiteral("Nothing is at %1, %2.").arg(x).arg(y)));
+    });
 }

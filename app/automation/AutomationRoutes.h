@@ -6,6 +6,7 @@
 #include "app/automation/InputSynthesizer.h"
 #include "app/automation/RequestMembers.h"
 #include "app/automation/ScreenReader.h"
+#include "app/recorder/LocatorFinder.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -65,6 +66,7 @@ private:
     void orientation(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void broadcast(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void reset(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
+    void locatorAt(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
 
     // The element that the members name (id, name, role and name, or none); the error reply when
     // the members are wrong or nothing matches.
@@ -83,6 +85,7 @@ private:
     ApplicationWatcher watcher_;
     ScreenReader reader_;
     InputSynthesizer input_;
+    LocatorFinder locators_;
     std::list<Pending> pending_;
     QTimer pendingTimer_;
     std::unique_ptr<QTemporaryDir> freshHome_;
