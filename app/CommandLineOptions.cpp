@@ -22,7 +22,7 @@ const QString synopsis = QStringLiteral(
     "                  [--location LAT,LON|FILE|off] [--camera FILE|DIR] [--watch] [--trace FILE] "
     "[--verbose]\n"
     "                  [--debug-menu] [--debug-button on|off] [--automation PORT] [--parent-pipe FD]\n"
-    "                  [--har FILE] [--network offline|slow|fast|OFFLINE_LATENCY_DOWN_UP]\n"
+    "                  [--har FILE] [--network offline|slow|fast|OFFLINE_LATENCY_DOWN_UP] [--record FILE]\n"
     "       lumo-debug --init DIR\n"
     "       lumo-debug -h | --help | --version\n");
 
@@ -85,6 +85,10 @@ QList<QCommandLineOption> optionList() {
              "The network of native requests: offline, slow, fast, or 0|1_LATENCYMS_DOWNKBPS_UPKBPS "
              "(0 kbps: no limit)."),
          QStringLiteral("offline|slow|fast|OFFLINE_LATENCY_DOWN_UP")},
+        {QStringLiteral("record"),
+         QStringLiteral("Records the session into FILE as a node:test file on lumo-test (written after each "
+                        "step); Ctrl+Shift+C adds a check of the element under the pointer."),
+         QStringLiteral("FILE")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
@@ -247,6 +251,7 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
         CameraSource::readPictures(options.cameraPictures, error);
     options.watch = parser.isSet(QStringLiteral("watch"));
     options.traceFile = parser.value(QStringLiteral("trace"));
+    options.recordFile = parser.value(QStringLiteral("record"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.")
@@ -328,6 +333,7 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
                                  : writableFileError(QStringLiteral("screenshot"), screenshotFile),
         traceFile.isEmpty() ? QString() : writableFileError(QStringLiteral("trace"), traceFile),
         harFile.isEmpty() ? QString() : writableFileError(QStringLiteral("har"), harFile),
+        recordFile.isEmpty() ? QString() : writableFileError(QStringLiteral("record"), recordFile),
         remoteDebuggingPort > 0 ? portInUseError(remoteDebuggingPort) : QString(),
         parentPipe ? ParentPipe::checkOpen(*parentPipe) : QString(),
     };
@@ -349,6 +355,8 @@ QString CommandLineOptions::inForce() const {
         parts << QStringLiteral("--verbose");
     if (!network.isEmpty())
         parts << QStringLiteral("--network %1").arg(network);
+    if (!recordFile.isEmpty())
+        parts << QStringLiteral("--record %1").arg(QFileInfo(recordFile).absoluteFilePath());
     parts << (location.isEmpty() ? QStringLiteral("location: the system's source")
                                  : QStringLiteral("location: %1").arg(location));
     parts << (cameraPictures.isEmpty()

@@ -33,6 +33,8 @@ struct CommandLineOptions {
     QString cameraPictures;
     bool watch = false;
     QString traceFile;
+    // The test file a recording is written to; empty without --record.
+    QString recordFile;
     bool verbose = false;
     QString initDir;
     // Empty without --location: the system's source.

@@ -8,6 +8,10 @@
 #include "app/WwwWatcher.h"
 #include "app/automation/AutomationAccess.h"
 #include "app/automation/AutomationServer.h"
+#include "app/recorder/LocatorFinder.h"
+#include "app/recorder/PickMode.h"
+#include "app/recorder/Recorder.h"
+#include "app/recorder/WindowRecorder.h"
 #include "core/CommandTrace.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
@@ -23,6 +27,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTimer>
@@ -124,6 +129,16 @@ std::unique_ptr<HarRecorder> recordHar(QGuiApplication &app, const QString &path
     return recorder;
 }
 
+// The launch as the user gave it, so that the recorded test starts the same way.
+LaunchSettings launchSettings(const CommandLineOptions &options) {
+    const auto absolute = [](const QString &path) {
+        return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    };
+    const bool locationIsFile = QFileInfo(options.location).isFile();
+    return {absolute(options.appDir), options.device, options.startPage,
+            locationIsFile ? absolute(options.location) : options.location, absolute(options.cameraPictures)};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -187,7 +202,18 @@ int main(int argc, char **argv) {
     if (!options.startPage.isEmpty())
         delegate.setStartPageOverride(options.startPage);
     delegate.setDebugButtonShown(options.debugButton);
+    if (!options.recordFile.isEmpty())
+        LocatorFinder::installInPages();
     delegate.didFinishLaunching();
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<WindowRecorder> windowRecorder;
+    if (!options.recordFile.isEmpty()) {
+        recorder = std::make_unique<Recorder>(QFileInfo(options.recordFile).absoluteFilePath(),
+                                              launchSettings(options));
+        windowRecorder = std::make_unique<WindowRecorder>(&delegate, recorder.get());
+    }
+    // After the recorder: a click that picks is no step.
+    PickMode pickMode(&delegate);
     if (options.debugMenu)
         openDebugMenuWhenLoaded(delegate);
     std::unique_ptr<WwwWatcher> watcher;

@@ -36,6 +36,19 @@ export type Role =
 
 export interface Rect { x: number; y: number; width: number; height: number }
 
+/** What the recorder names at a point: a native element's locator, or a page element's selectors. */
+export interface FoundLocator {
+  kind: 'native' | 'page';
+  locator?: { role: Role; name: string } | { x: number; y: number };
+  /** In a page: what a click there records, and the element itself (what a check reads). */
+  selector?: string;
+  checkSelector?: string;
+  text: string;
+  rect: Rect;
+  /** The locator as the recorder writes it into a test. */
+  written: string;
+}
+
 export interface ScreenElement {
   id: string;
   role: Role;
@@ -158,6 +171,7 @@ export class Lumo {
   select(wheel: WheelTarget, value: string | number, options?: ActionOptions): Promise<{ row: number; value: string }>;
   type(field: WheelTarget, text: string, options?: ActionOptions): Promise<{ value: string }>;
   back(): Promise<unknown>;
+  locatorAt(x: number, y: number): Promise<FoundLocator>;
   waitFor(condition: string | WaitCondition, options?: { timeoutMs?: number }): Promise<unknown>;
   events(options?: { after?: number }): Promise<LumoEvent[]>;
   waitForEvent<T extends EventType>(type: T, predicate?: (event: Extract<LumoEvent, { type: T }>) => boolean,

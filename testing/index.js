@@ -358,6 +358,9 @@ export class Lumo {
     return this._act('/type', { ...targetBody(target), text }, timeoutMs);
   }
 
+  /** What the recorder names at a point of the screen: {kind, locator or selector, text, rect, written}. */
+  locatorAt(x, y) { return this._request('POST', '/locatorAt', { x, y }); }
+
   /** Goes back a page, as Alt+Left does. */
   back() { return this._request('POST', '/back', {}); }
 

@@ -53,7 +53,7 @@ AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> dev
     : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_),
       reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
           QStringLiteral("deviceScreen"))),
-      input_(delegate->window()->window()), network_(&journal_),
+      input_(delegate->window()->window()), network_(&journal_), locators_(delegate),
       launchLocation_(LocationServices::sourceFactory()), launchPictures_(CameraSource::shared().pictures()),
       launchLandscape_(delegate->window()->isLandscape()) {
     connect(&journal_, &EventJournal::recorded, this, &AutomationRoutes::checkPending);
@@ -113,6 +113,10 @@ const QList<AutomationRoutes::Route> &AutomationRoutes::table() {
          QStringLiteral("/reset"),
          {QStringLiteral("home")},
          &AutomationRoutes::reset},
+        {QStringLiteral("POST"),
+         QStringLiteral("/locatorAt"),
+         {QStringLiteral("x"), QStringLiteral("y")},
+         &AutomationRoutes::locatorAt},
     };
     return routes;
 }
@@ -761,4 +765,19 @@ void AutomationRoutes::checkPending() {
         pending.deadline->stop();
         pending.finish(false);
     }
+}
+
+// What the recorder and pick mode name at a point of the screen.
+void AutomationRoutes::locatorAt(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer) {
+    const std::optional<double> x = members.number(QStringLiteral("x"));
+    const std::optional<double> y = members.number(QStringLiteral("y"));
+    if (!members.error().isEmpty() || !x || !y) {
+        answer(badRequest(members.error().isEmpty() ? QStringLiteral("Give the point as x and y in points.")
+                                                    : members.error()));
+        return;
+    }
+    locators_.find(QPointF(*x, *y), [answer, x = *x, y = *y](std::optional<FoundLocator> found) {
+        answer(found ? AutomationReply::json(found->toJson())
+                     : AutomationReply::error(404, QStringLiteral("Nothing is at %1, %2.").arg(x).arg(y)));
+    });
 }

@@ -7,6 +7,7 @@
 #include "app/automation/NetworkRoutes.h"
 #include "app/automation/RequestMembers.h"
 #include "app/automation/ScreenReader.h"
+#include "app/recorder/LocatorFinder.h"
 #include "platform/device/LocationServices.h"
 
 #include <QImage>
@@ -80,6 +81,7 @@ private:
     void orientation(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void broadcast(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
     void reset(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
+    void locatorAt(RequestMembers &members, const QUrlQuery &, const AutomationAnswer &answer);
 
     // The element that the members name (id, name, role and name); the error reply when the members
     // are wrong.
@@ -114,6 +116,7 @@ private:
     ScreenReader reader_;
     InputSynthesizer input_;
     NetworkRoutes network_;
+    LocatorFinder locators_;
     std::list<Pending> pending_;
     std::unique_ptr<QTemporaryDir> freshHome_;
     // What the launch gave, for a reset to return to.

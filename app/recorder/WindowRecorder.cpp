@@ -1,0 +1,273 @@
+#include "app/recorder/WindowRecorder.h"
+
+#include "app/AppDelegate.h"
+#include "app/recorder/NativeLocator.h"
+#include "app/recorder/PageLocator.h"
+#include "core/Log.h"
+#include "core/LumoCoreViewController.h"
+#include "core/LumoViewController.h"
+#include "core/WebView.h"
+#include "platform/storage/ApplicationFolders.h"
+#include "platform/views/DeviceScreen.h"
+#include "plugins/pickers/WheelItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString pageMark = QStringLiteral("lumo-record ");
+
+QQuickItem *deviceScreenItem(AppDelegate *delegate) {
+    return delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
+        QStringLiteral("deviceScreen"));
+}
+
+bool isContainer(const QString &role) {
+    return role == QLatin1String("sheet") || role == QLatin1String("alert") ||
+           role == QLatin1String("overlay");
+}
+
+bool isTextField(const QQuickItem *item) {
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQuickItem *item) {
+    for (const ScreenElement &element : screen)
+        for (const QQuickItem *i = item; i; i = i->parentItem())
+            if (element.item == i)
+                return &element;
+    return nullptr;
+}
+
+QJsonObject pointLocator(const QPointF &point) {
+    return {{QStringLiteral("x"), qRound(point.x())}, {QStringLiteral("y"), qRound(point.y())}};
+}
+
+} // namespace
+
+WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
+    : delegate_(delegate), recorder_(recorder), reader_(deviceScreenItem(delegate)), finder_(delegate) {
+    QQuickWindow *window = delegate->window()->window();
+    window->installEventFilter(this);
+    title_ = window->title();
+    window->setTitle(QStringLiteral("● REC — ") + (title_.isEmpty() ? QStringLiteral("lumo-debug") : title_));
+    connect(delegate->window(), &DeviceScreen::orientationChanged, this, [this](bool landscape) {
+        recorder_->add({RecordedStep::Kind::Rotate,
+                        {},
+                        {},
+                        landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
+    });
+    logSink_ = Log::addSink([this](const Log::Entry &entry, const QString &) {
+        if (entry.origin == Log::Origin::Page && entry.text.startsWith(pageMark))
+            QMetaObject::invokeMethod(
+                this, [this, text = entry.text.mid(pageMark.size())] { pageReported(text); },
+                Qt::QueuedConnection);
+    });
+    controller_ = delegate->pageController();
+    if (controller_) {
+        connect(controller_, &LumoCoreViewController::pageStackChanged, this,
+                &WindowRecorder::pageStackChanged);
+        if (!controller_->pageStack().isEmpty())
+            topPage_ = controller_->pageStack().last()->vc.get();
+        // The start page may have begun loading before the script was put into pages.
+        if (LumoViewController *top = controller_->getCurrentVC(); top && top->webView())
+            top->webView()->evaluateScript(LocatorFinder::pageScript());
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { recorder_->save(); });
+    recorder_->save();
+    Log::print(QStringLiteral("Recording to %@ (Ctrl+Shift+C checks the element under the pointer)."),
+               {recorder_->path()});
+}
+
+WindowRecorder::~WindowRecorder() {
+    Log::removeSink(logSink_);
+    recorder_->save();
+    if (delegate_ && delegate_->window())
+        delegate_->window()->window()->setTitle(title_);
+}
+
+bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            pressed(mouse->scenePosition());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            released(mouse->scenePosition());
+        break;
+    }
+    case QEvent::MouseMove:
+        pointer_ = screenPoint(static_cast<QMouseEvent *>(event)->scenePosition());
+        break;
+    case QEvent::Wheel: {
+        const QList<ScreenElement> screen = reader_.read();
+        const QPointF at = screenPoint(static_cast<QWheelEvent *>(event)->scenePosition());
+        if (const ScreenElement *element = NativeLocator::at(screen, at);
+            element && element->role == QLatin1String("wheel"))
+            watchWheel(element->item);
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_C && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            addCheck();
+            return true;
+        }
+        keyPressed(key);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+QPointF WindowRecorder::screenPoint(const QPointF &scenePoint) const {
+    const QQuickItem *screen = delegate_ ? deviceScreenItem(delegate_) : nullptr;
+    return screen ? screen->mapFromScene(scenePoint) : scenePoint;
+}
+
+void WindowRecorder::pressed(const QPointF &scenePoint) {
+    pressPoint_ = pointer_ = screenPoint(scenePoint);
+    screenAtPress_ = reader_.read();
+    const ScreenElement *element = NativeLocator::at(screenAtPress_, pressPoint_);
+    pressedElement_ = element ? std::optional<ScreenElement>(*element) : std::nullopt;
+    if (element && element->role == QLatin1String("wheel"))
+        watchWheel(element->item);
+}
+
+// A press and release in one place is a tap; a drag is a wheel's or a page's own.
+void WindowRecorder::released(const QPointF &scenePoint) {
+    const QPointF point = screenPoint(scenePoint);
+    const bool moved =
+        (point - pressPoint_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
+    if (!pressedElement_ || moved)
+        return;
+    const QString &role = pressedElement_->role;
+    // A page reports its own clicks; a wheel its settled row.
+    if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
+        return;
+    const QJsonObject locator = isContainer(role) ? pointLocator(pressPoint_)
+                                                  : NativeLocator::choose(screenAtPress_, *pressedElement_);
+    recorder_->add({RecordedStep::Kind::Tap, locator, {}, {}});
+    pressedElement_.reset();
+}
+
+void WindowRecorder::keyPressed(const QKeyEvent *key) {
+    if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
+        recorder_->add({RecordedStep::Kind::Back, {}, {}, {}});
+        return;
+    }
+    QQuickItem *focus = delegate_ ? delegate_->window()->window()->activeFocusItem() : nullptr;
+    if (!isTextField(focus) || key->text().isEmpty())
+        return;
+    // Read once the field has taken the key.
+    QMetaObject::invokeMethod(
+        this, [this, field = QPointer<QQuickItem>(focus)] { typedIntoField(field); }, Qt::QueuedConnection);
+}
+
+void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
+    if (!field)
+        return;
+    const QList<ScreenElement> screen = reader_.read();
+    const ScreenElement *element = elementHolding(screen, field);
+    if (!element)
+        return;
+    recorder_->add({RecordedStep::Kind::Type,
+                    NativeLocator::choose(screen, *element),
+                    {},
+                    field->property("text").toString()});
+}
+
+void WindowRecorder::watchWheel(QQuickItem *wheel) {
+    auto *item = qobject_cast<WheelItem *>(wheel);
+    if (!item || watchedWheels_.contains(item))
+        return;
+    watchedWheels_.insert(item);
+    connect(item, &QObject::destroyed, this, [this, item] { watchedWheels_.remove(item); });
+    connect(item, &WheelItem::movingChanged, this, [this, item] {
+        if (!item->isMoving())
+            wheelSettled(item);
+    });
+}
+
+void WindowRecorder::wheelSettled(QQuickItem *wheel) {
+    const QList<ScreenElement> screen = reader_.read();
+    const ScreenElement *element = elementHolding(screen, wheel);
+    if (!element || element->name.isEmpty()) {
+        Log::write(
+            QStringLiteral("The recorder cannot name a wheel without a name; its row is not recorded."));
+        return;
+    }
+    recorder_->add({RecordedStep::Kind::Select,
+                    {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
+                    {},
+                    element->value});
+}
+
+void WindowRecorder::pageReported(const QString &message) {
+    const QJsonObject report = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QString kind = report.value(QStringLiteral("kind")).toString();
+    const QString selector =
+        PageLocator::choose(PageTarget::fromJson(report.value(QStringLiteral("target")).toObject()));
+    const QString value = report.value(QStringLiteral("value")).toString();
+    if (selector.isEmpty())
+        return;
+    if (kind == QLatin1String("click"))
+        recorder_->add({RecordedStep::Kind::PageClick, {}, selector, {}});
+    else if (kind == QLatin1String("type"))
+        recorder_->add({RecordedStep::Kind::PageType, {}, selector, value});
+    else if (kind == QLatin1String("choose"))
+        recorder_->add({RecordedStep::Kind::PageChoose, {}, selector, value});
+}
+
+void WindowRecorder::pageStackChanged() {
+    if (!controller_ || controller_->pageStack().isEmpty())
+        return;
+    const PageInfoPtr top = controller_->pageStack().last();
+    if (top->vc.get() == topPage_)
+        return;
+    topPage_ = top->vc.get();
+    QTimer::singleShot(pageShownDelayMs, this, [this, path = pagePath(top->url)] {
+        recorder_->add({RecordedStep::Kind::PageShown, {}, {}, path});
+    });
+}
+
+// A page of the application by its path in www/, another by its location; without query or fragment.
+QString WindowRecorder::pagePath(const QString &url) const {
+    QUrl location(url);
+    location.setQuery(QString());
+    location.setFragment(QString());
+    if (location.isLocalFile()) {
+        const QString relative = QDir(ApplicationFolders::wwwDir()).relativeFilePath(location.toLocalFile());
+        return relative.startsWith(QLatin1String("..")) ? location.toString() : relative;
+    }
+    return location.scheme().isEmpty() ? location.toString(QUrl::RemoveScheme) : location.toString();
+}
+
+void WindowRecorder::addCheck() {
+    finder_.find(pointer_, [this](std::optional<FoundLocator> found) {
+        if (found && found->inPage) {
+            recorder_->add({RecordedStep::Kind::CheckPage, {}, found->checkSelector, found->text});
+        } else if (found && found->locator.contains(QStringLiteral("name"))) {
+            recorder_->add({RecordedStep::Kind::CheckScreen, found->locator, {}, found->text});
+        } else {
+            Log::write(QStringLiteral("Nothing with a name is under the pointer to check."));
+            return;
+        }
+        Log::print(QStringLiteral("Check added: %@ reads \"%@\"."),
+                   {found->inPage ? found->checkSelector : found->written(), found->text});
+    });
+}
