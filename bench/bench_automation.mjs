@@ -10,7 +10,10 @@ import { fileURLToPath } from 'node:url';
 import { launch, defaultExecutable } from '../testing/index.js';
 
 const sampleApp = fileURLToPath(new URL('../app/sample', import.meta.url));
-const runs = Number(process.env.RUNS ?? 7);
+// LUMO_BENCH_SHORT: small counts, to prove the benchmark still runs.
+const short = !!process.env.LUMO_BENCH_SHORT && process.env.LUMO_BENCH_SHORT !== '0';
+const count = (full, brief) => (short ? brief : full);
+const runs = Number(process.env.RUNS ?? count(7, 1));
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const rssKb = pid => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
@@ -60,7 +63,8 @@ const page = await lumo.page();
 // Tap on the list picker's done button until the page's callback logs: the event's time is taken
 // in lumo-debug when the console message arrives.
 const taps = [];
-for (let i = 0; i < 30; ++i) {
+const tapCount = count(30, 3);
+for (let i = 0; i < tapCount; ++i) {
   await page.evaluate(() => lumo.exec('Picker', 'oneSelect', [[{ key: 'a', value: 'Apple' }], 'a'],
     m => console.log('bench-callback ' + m)));
   await lumo.waitFor({ role: 'button', name: '确定' });
@@ -71,15 +75,16 @@ for (let i = 0; i < 30; ++i) {
   taps.push(event.time - started);
   await lumo.waitFor({ role: 'wheel', gone: true });
 }
-console.log(`tap on a native button -> the page's callback: median ${median(taps)} ms (30 taps)`);
+console.log(`tap on a native button -> the page's callback: median ${median(taps)} ms (${tapCount} taps)`);
 
 const resets = [];
-for (let i = 0; i < 15; ++i) {
+const resetCount = count(15, 2);
+for (let i = 0; i < resetCount; ++i) {
   const started = performance.now();
   await lumo.reset();
   resets.push(performance.now() - started);
 }
-console.log(`reset(): median ${median(resets).toFixed(0)} ms (15 resets, to the start page loaded)`);
+console.log(`reset(): median ${median(resets).toFixed(0)} ms (${resetCount} resets, to the start page loaded)`);
 
 // The endpoint idle: how often lumo-debug's main thread wakes while no request waits (the event
 // loop's thread; the engine's own threads are left out).
@@ -100,14 +105,17 @@ await new Promise(done => setTimeout(done, 400));
 const wheel = (await lumo.screen()).find(e => e.role === 'wheel');
 const bar = { x: wheel.rect.x + wheel.rect.width / 2, y: wheel.rect.y - 22 };
 const pid = lumo.process.pid;
-let after100 = 0;
-for (let i = 1; i <= 1000; ++i) {
+const inputs = count(1000, 20);
+const settled = inputs / 10;
+let afterSettled = 0;
+for (let i = 1; i <= inputs; ++i) {
   if (i % 10 === 0) await lumo.select({ id: wheel.id }, i % 20 === 0 ? 'Cherry' : 'Banana');
   else await lumo.tap(bar);
-  if (i === 100) after100 = rssKb(pid);
+  if (i === settled) afterSettled = rssKb(pid);
 }
 const after1000 = rssKb(pid);
-console.log(`memory of lumo-debug: ${(after100 / 1024).toFixed(1)} MB after 100, ${(after1000 / 1024).toFixed(1)} MB ` +
-            `after 1000 taps and selects (${((after1000 - after100) / 1024).toFixed(1)} MB more)`);
+console.log(`memory of lumo-debug: ${(afterSettled / 1024).toFixed(1)} MB after ${settled}, ` +
+            `${(after1000 / 1024).toFixed(1)} MB after ${inputs} taps and selects ` +
+            `(${((after1000 - afterSettled) / 1024).toFixed(1)} MB more)`);
 await lumo.close();
 rmSync(app, { recursive: true, force: true });

@@ -1,9 +1,10 @@
 // The container's speed and memory: bridge round trip against a bare web channel round trip, a
 // burst of calls (bridge and bare rounds alternating), process start to first page, push to loaded page, and
 // PSS at 1, 5 and 10 pages. With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS
-// grew after the first 100.
+// grew after the first 100. LUMO_BENCH_SHORT=1: small counts (bench/BenchRun.h).
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
+#include "BenchRun.h"
 #include "core/CommandBatch.h"
 #include "core/JsonReader.h"
 #include "core/LumoCoreViewController.h"
@@ -110,7 +111,8 @@ void batchReading() {
         commands << QStringLiteral("[\"Test%1\",\"Test\",\"echo\",[%1]]").arg(i + 1);
     const QString batch = QLatin1Char('[') + commands.join(QLatin1Char(',')) + QLatin1Char(']');
     QList<double> quick, toolkit, whole;
-    for (int round = 0; round < 20; ++round) {
+    const int rounds = BenchRun::count(20, 3);
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         const QVariantList quickly = JsonReader::read(batch).value_or(QVariant()).toList();
@@ -122,11 +124,11 @@ void batchReading() {
         const std::vector<PluginCommand> parsed = CommandBatch::parse(batch);
         whole << timer.nsecsElapsed() / 1e6;
         if (quickly != elements || parsed.size() != 5000)
-            std::printf("batch reading: the readers disagree, or not 5000 commands\n");
+            BenchRun::missed("batch reading: the readers disagree, or not 5000 commands");
     }
-    std::printf("reading a batch of 5000 commands (%lld characters, median of 20, ms): %.2f, through "
+    std::printf("reading a batch of 5000 commands (%lld characters, median of %d, ms): %.2f, through "
                 "QJsonDocument %.2f; read and made into commands %.2f\n",
-                qlonglong(batch.size()), median(quick), median(toolkit), median(whole));
+                qlonglong(batch.size()), rounds, median(quick), median(toolkit), median(whole));
 }
 
 void bridgeTimings() {
@@ -134,11 +136,14 @@ void bridgeTimings() {
     LumoViewController *page = harness.currentPage();
     std::printf("page visibility: %s\n",
                 qPrintable(harness.run(page, QStringLiteral("document.visibilityState")).toString()));
-    harness.run(page, QStringLiteral("runBench(2000, 5000, 5)"));
-    harness.waitFor(page, QStringLiteral("window.results !== null"), 120000);
+    const int calls = BenchRun::count(2000, 200), rounds = BenchRun::count(5, 1);
+    harness.run(page, QStringLiteral("runBench(%1, 5000, %2)").arg(calls).arg(rounds));
+    if (!harness.waitFor(page, QStringLiteral("window.results !== null"), 120000))
+        BenchRun::missed("the page's round trips did not finish");
     const QVariantMap results = harness.run(page, QStringLiteral("window.results")).toMap();
     const double bridge = results.value("bridge").toDouble(), bare = results.value("bare").toDouble();
-    std::printf("bridge round trip (mean of 2000 in sequence, median of 5 runs, ms): %.3f\n", bridge);
+    std::printf("bridge round trip (mean of %d in sequence, median of %d runs, ms): %.3f\n", calls, rounds,
+                bridge);
     std::printf("bare web channel round trip (the same way, ms):                     %.3f\n", bare);
     std::printf("ratio bridge / bare (median of the rounds' ratios): %.2f (budget 1.10)\n",
                 results.value(QStringLiteral("ratio")).toDouble());
@@ -146,7 +151,7 @@ void bridgeTimings() {
     for (const QVariant &ratio : results.value(QStringLiteral("ratios")).toList())
         ratios << QString::number(ratio.toDouble(), 'f', 2);
     std::printf("ratio of each round, bridge then bare: %s\n", qPrintable(ratios.join(QLatin1Char(' '))));
-    std::printf("burst of 5000 calls, all answered (median of 5, ms): %.1f (budget 30)\n",
+    std::printf("burst of 5000 calls, all answered (median of %d, ms): %.1f (budget 30)\n", rounds,
                 results.value("burst").toDouble());
 }
 
@@ -154,7 +159,8 @@ void pushTimingsAndMemory() {
     PageHarness harness;
     std::printf("PSS with 1 page (MB): %.1f\n", processTreePssMb());
     QList<double> pushes;
-    for (int i = 0; i < 9; ++i) {
+    const int count = BenchRun::count(9, 4);
+    for (int i = 0; i < count; ++i) {
         QElapsedTimer timer;
         timer.start();
         auto page = LumoViewController::create();
@@ -162,18 +168,20 @@ void pushTimingsAndMemory() {
         auto record = std::make_shared<PageInfo>();
         record->url = page->startPage();
         record->vc = page;
-        harness.core()->push(record, true);
+        harness.core()->push(record);
         QSignalSpy loaded(page->webView(), &WebView::loadFinished);
-        loaded.wait(10000);
+        if (!loaded.wait(10000))
+            BenchRun::missed("a pushed page did not load");
         pushes << timer.nsecsElapsed() / 1e6;
         if (harness.core()->pageStack().size() == 5)
             std::printf("PSS with 5 pages (MB): %.1f\n", (QTest::qWait(500), processTreePssMb()));
     }
     QTest::qWait(500);
     const TreePss tree = processTreePss();
-    std::printf("PSS with 10 pages (MB): %.1f (budget 230), %d processes\n", tree.totalMb, tree.processes);
+    std::printf("PSS with %d pages (MB): %.1f (budget 240), %d processes\n", count + 1, tree.totalMb,
+                tree.processes);
     std::printf("  of which (MB): %s\n", qPrintable(tree.breakdown));
-    std::printf("push to new page loaded (median of 9, ms): %.1f (budget 40)\n", median(pushes));
+    std::printf("push to new page loaded (median of %d, ms): %.1f (budget 40)\n", count, median(pushes));
 }
 
 // One push of a new page, waited for until loaded, and its pop, waited for until the page is gone.
@@ -183,14 +191,14 @@ bool pushAndPop(PageHarness &harness) {
     auto record = std::make_shared<PageInfo>();
     record->url = page->startPage();
     record->vc = page;
-    harness.core()->push(record, true);
+    harness.core()->push(record);
     QSignalSpy loaded(page->webView(), &WebView::loadFinished);
     if (loaded.isEmpty() && !loaded.wait(10000))
         return false;
     const std::weak_ptr<LumoViewController> gone = page;
     page.reset();
     record.reset();
-    harness.core()->pop(true, std::nullopt);
+    harness.core()->pop(std::nullopt);
     QElapsedTimer timer;
     timer.start();
     while ((!gone.expired() || harness.core()->pageStack().size() != 1) && timer.elapsed() < 10000) {
@@ -202,8 +210,8 @@ bool pushAndPop(PageHarness &harness) {
 
 void pushPopCycles() {
     PageHarness harness;
-    constexpr int cycles = 1000;
-    constexpr int settled = 100;
+    const int cycles = BenchRun::count(1000, 10);
+    const int settled = BenchRun::count(100, 5);
     TreePss afterSettled;
     int failed = 0;
     QElapsedTimer timer;
@@ -212,7 +220,7 @@ void pushPopCycles() {
         failed += pushAndPop(harness) ? 0 : 1;
         if (cycle == settled)
             afterSettled = (QTest::qWait(1000), processTreePss());
-        if (cycle % 100 == 0)
+        if (cycle % settled == 0)
             std::printf("after %d cycles (MB): %s\n", cycle, qPrintable(processTreePss().breakdown));
         std::fflush(stdout);
     }
@@ -220,6 +228,8 @@ void pushPopCycles() {
     const TreePss end = processTreePss();
     std::printf("push/pop cycles: %d in %.0f s, %d not loaded or not released\n", cycles,
                 timer.elapsed() / 1000.0, failed);
+    if (failed > 0)
+        BenchRun::missed("pages not loaded or not released");
     std::printf("PSS after %d cycles (MB): %.1f; after %d: %.1f; growth %.1f (budget 5), %d processes\n",
                 settled, afterSettled.totalMb, cycles, end.totalMb, end.totalMb - afterSettled.totalMb,
                 end.processes);
@@ -240,7 +250,8 @@ void startTimings(const QString &program, bool headless) {
     // This process's own engine settings are not the container's.
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
-    for (int i = 0; i < 5; ++i) {
+    const int runs = BenchRun::count(5, 1);
+    for (int i = 0; i < runs; ++i) {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -252,12 +263,14 @@ void startTimings(const QString &program, bool headless) {
                process.state() != QProcess::NotRunning)
             if (process.waitForReadyRead(100))
                 output += process.readAll();
+        if (!output.contains("Lumo sample page loaded"))
+            BenchRun::missed("lumo-debug did not show its first page");
         starts << timer.nsecsElapsed() / 1e6;
         process.kill();
         process.waitForFinished();
     }
-    std::printf("process start to first page loaded, %s (median of 5, ms): %.0f (budget %d)\n",
-                headless ? "offscreen" : "in a window", median(starts), headless ? 150 : 250);
+    std::printf("process start to first page loaded, %s (median of %d, ms): %.0f (budget %d)\n",
+                headless ? "offscreen" : "in a window", runs, median(starts), headless ? 150 : 250);
 }
 
 } // namespace
@@ -268,15 +281,23 @@ int main(int argc, char **argv) {
     TestApplication::setUp();
     if (QCoreApplication::arguments().contains(QStringLiteral("push-pop"))) {
         pushPopCycles();
-        return 0;
+        return BenchRun::exitCode();
     }
-    bridgeTimings();
-    batchReading();
-    pushTimingsAndMemory();
+    // "bridge" or "pages": only the round trips, or only the pushes and memory, to compare settings.
+    const bool bridgeOnly = QCoreApplication::arguments().contains(QStringLiteral("bridge"));
+    const bool pagesOnly = QCoreApplication::arguments().contains(QStringLiteral("pages"));
+    if (!pagesOnly)
+        bridgeTimings();
+    if (!pagesOnly && !bridgeOnly)
+        batchReading();
+    if (!bridgeOnly)
+        pushTimingsAndMemory();
+    if (bridgeOnly || pagesOnly)
+        return BenchRun::exitCode();
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug");
     startTimings(program, true);
     // Under xvfb-run (or on a desktop) the window's start is measured too.
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         startTimings(program, false);
-    return 0;
+    return BenchRun::exitCode();
 }

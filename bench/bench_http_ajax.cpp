@@ -1,6 +1,7 @@
 // ajax through the bridge against a bare QNetworkAccessManager GET, in one run against the same
 // local server: the median of sequential requests, and 500 requests in flight at once.
 // Budget: ajax at most 1.5 times the bare median; no result lost at 500 in flight.
+#include "bench/BenchRun.h"
 #include "core/LumoViewController.h"
 #include "tests/support/PageHarness.h"
 #include "tests/support/TestApplication.h"
@@ -23,8 +24,8 @@
 namespace {
 
 constexpr int answerDelayMs = 5;
-constexpr int sequential = 300;
-constexpr int burst = 500;
+const int sequential = BenchRun::count(300, 30);
+const int burst = BenchRun::count(500, 50);
 constexpr double budget = 1.5;
 
 double median(QList<double> values) {
@@ -190,7 +191,8 @@ window.ajaxBurst = function (url, count) {
 QList<double> pageSequential(PageHarness &harness, const QString &call, int count) {
     LumoViewController *page = harness.currentPage();
     harness.run(page, QStringLiteral("sequential(%1, %2)").arg(call).arg(count));
-    waitInEventLoop(page, QStringLiteral("times.length === %1").arg(count), 60000);
+    if (!waitInEventLoop(page, QStringLiteral("times.length === %1").arg(count), 60000))
+        BenchRun::missed("a row of requests did not finish");
     QList<double> times;
     for (const QVariant &time : harness.run(page, QStringLiteral("times")).toList())
         times << time.toDouble();
@@ -200,7 +202,8 @@ QList<double> pageSequential(PageHarness &harness, const QString &call, int coun
 std::pair<double, int> ajaxBurst(PageHarness &harness, const QString &url, int count) {
     LumoViewController *page = harness.currentPage();
     harness.run(page, QStringLiteral("ajaxBurst('%1', %2)").arg(url).arg(count));
-    waitInEventLoop(page, QStringLiteral("burst.ms > 0"), 120000);
+    if (!waitInEventLoop(page, QStringLiteral("burst.ms > 0"), 120000))
+        BenchRun::missed("the burst did not finish");
     const QVariantMap result = harness.run(page, QStringLiteral("burst")).toMap();
     return {result.value("ms").toDouble(), result.value("ok").toInt()};
 }
@@ -210,7 +213,8 @@ std::pair<double, int> ajaxBurst(PageHarness &harness, const QString &url, int c
 QList<double> fetchSequential(PageHarness &harness, const QString &url, int count, int *failures) {
     LumoViewController *page = harness.currentPage();
     harness.run(page, QStringLiteral("fetchSequential('%1', %2)").arg(url).arg(count));
-    waitInEventLoop(page, QStringLiteral("times.length === %1").arg(count), 60000);
+    if (!waitInEventLoop(page, QStringLiteral("times.length === %1").arg(count), 60000))
+        BenchRun::missed("a row of requests did not finish");
     QList<double> times;
     for (const QVariant &time : harness.run(page, QStringLiteral("times")).toList())
         times << time.toDouble();
@@ -293,7 +297,9 @@ int main(int argc, char **argv) {
     server.setAnswerDelay(answerDelayMs);
     printSequential("server answering after 5 ms", measureSequential(harness, bare, url, 5, false));
 
-    const bool withinBudget = ratio <= budget && ajaxOk == burst && bareOk == burst && served == 2 * burst;
+    if (ajaxOk != burst || bareOk != burst || served != 2 * burst)
+        BenchRun::missed("requests of the burst were lost");
+    const bool withinBudget = ratio <= budget;
     std::printf("%s\n", withinBudget ? "within budget" : "OVER BUDGET");
-    return withinBudget ? 0 : 1;
+    return BenchRun::exitCode(withinBudget);
 }

@@ -4,6 +4,7 @@
 #include "../tests/support/CodePictures.h"
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
+#include "BenchRun.h"
 #include "core/LumoViewController.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/CodeReader.h"
@@ -83,7 +84,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qrencode or zint is missing\n");
         return 1;
     }
-    constexpr int readerRounds = 40;
+    const int readerRounds = BenchRun::count(40, 3);
     std::printf("reader per 640x480 frame, median of %d (ms)\n", readerRounds);
     std::printf("  QR only, frame with a QR code:        %.2f\n",
                 readerMs(qr, CodeReader::Kinds::Qr, readerRounds));
@@ -97,7 +98,7 @@ int main(int argc, char **argv) {
                 readerMs(blank, CodeReader::Kinds::ScanView, readerRounds));
 
     PageHarness harness;
-    constexpr int scans = 10;
+    const int scans = BenchRun::count(10, 2);
     for (const auto &[service, code] :
          {std::pair{QStringLiteral("BarcodeScanner"), qr}, std::pair{QStringLiteral("Scanner"), ean}}) {
         QString error;
@@ -114,6 +115,8 @@ int main(int argc, char **argv) {
         std::printf("%s: code shown -> page callback, %lld scans: median %.1f ms, max %.1f ms, failed %d\n",
                     qPrintable(service), qlonglong(latencies.size()), median(latencies), maximum(latencies),
                     failed);
+        if (failed > 0)
+            BenchRun::missed("a scan did not reach the page");
     }
-    return 0;
+    return BenchRun::exitCode();
 }

@@ -2,6 +2,7 @@
 // the bare file work of the same set in C++; and readAsString / writeAsString of
 // a 1 MB text. Medians of sequential calls timed in the page.
 // Budgets on a 10,000-entry map: set within 10 ms median, readAll within 15 ms.
+#include "bench/BenchRun.h"
 #include "core/JsonText.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr double setBudgetMs = 10.0;
 constexpr double readAllBudgetMs = 15.0;
 constexpr int textBytes = 1024 * 1024;
-constexpr int textRounds = 20;
+const int textRounds = BenchRun::count(20, 3);
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
@@ -106,7 +107,8 @@ Timing timeCalls(PageHarness &harness, const QString &action, const QString &arg
     LumoViewController *page = harness.currentPage();
     harness.run(page,
                 QStringLiteral("timeCalls('%1', '%2', %3, %4)").arg(service, action, argsOf).arg(count));
-    harness.waitFor(page, QStringLiteral("times.length === %1").arg(count), 600000);
+    if (!harness.waitFor(page, QStringLiteral("times.length === %1").arg(count), 600000))
+        BenchRun::missed("a row of calls did not finish");
     QList<double> times;
     for (const QVariant &time : harness.run(page, QStringLiteral("times")).toList())
         times << time.toDouble();
@@ -125,8 +127,8 @@ int main(int argc, char **argv) {
 
     // The bridge alone: a read of a map that has no file touches nothing but the disk's directory.
     timeCalls(harness, QStringLiteral("readAll"), QStringLiteral("i => ['no such map']"), 20);
-    const Timing baseline =
-        timeCalls(harness, QStringLiteral("readAll"), QStringLiteral("i => ['no such map']"), 200);
+    const Timing baseline = timeCalls(harness, QStringLiteral("readAll"),
+                                      QStringLiteral("i => ['no such map']"), BenchRun::count(200, 20));
     std::printf("baseline: readAll of a map without a file, median %.3f ms\n", baseline.medianMs);
     std::printf(
         "hashmap, median per call through the bridge (bare: read, change and write the file in C++)\n");
@@ -136,7 +138,7 @@ int main(int argc, char **argv) {
         const QString name = QStringLiteral("bench%1").arg(entries);
         const QString path = ApplicationFolders::documentsDir() + QLatin1Char('/') + name;
         PropertyList::writeFile(path, mapOf(entries));
-        const int rounds = entries >= 10000 ? 40 : 100;
+        const int rounds = BenchRun::count(entries >= 10000 ? 40 : 100, 5);
         const QString quotedName = QStringLiteral("\"%1\"").arg(name);
         timeCalls(harness, QStringLiteral("get"), QStringLiteral("i => [%1, ['key1']]").arg(quotedName), 10);
         const Timing set = timeCalls(
@@ -156,7 +158,7 @@ int main(int argc, char **argv) {
                     readAll.medianMs, bare, set.medianMs / baseline.medianMs);
     }
 
-    const auto [direct, document] = answerTextTimes(mapOf(10000), 20);
+    const auto [direct, document] = answerTextTimes(mapOf(10000), BenchRun::count(20, 3));
     std::printf("JSON text of a 10,000-entry answer: %.3f ms direct, %.3f ms through QJsonDocument\n", direct,
                 document);
 
@@ -185,5 +187,7 @@ int main(int argc, char **argv) {
         "calls: %s\n",
         setOnLargest, setBudgetMs, readAllOnLargest, readAllBudgetMs, failures,
         withinBudget ? "within budget" : "OVER BUDGET");
-    return withinBudget ? 0 : 1;
+    if (failures > 0)
+        BenchRun::missed("calls failed");
+    return BenchRun::exitCode(withinBudget);
 }

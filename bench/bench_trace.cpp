@@ -2,6 +2,7 @@
 // one page, against a bare web channel round trip measured last in the same page.
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
+#include "BenchRun.h"
 #include "core/CommandTrace.h"
 #include "core/LumoViewController.h"
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr int callsPerRound = 500;
-constexpr int rounds = 21;
+const int callsPerRound = BenchRun::count(500, 100);
+const int rounds = BenchRun::count(21, 3);
 
 const QString benchScript = QStringLiteral(R"(
   window.roundResult = null;
@@ -44,7 +45,8 @@ double round(PageHarness &harness, LumoViewController *page, bool bare = false) 
     harness.run(page, QStringLiteral("window.roundResult = null; sequentialRound(%1, %2); true")
                           .arg(callsPerRound)
                           .arg(bare ? "true" : "false"));
-    harness.waitFor(page, QStringLiteral("window.roundResult !== null"), 120000);
+    if (!harness.waitFor(page, QStringLiteral("window.roundResult !== null"), 120000))
+        BenchRun::missed("a round of calls did not finish");
     return harness.run(page, QStringLiteral("window.roundResult")).toDouble();
 }
 
@@ -102,5 +104,5 @@ int main(int argc, char **argv) {
         hook / 10 / median(off));
     std::printf("trace file of the last round: %lld bytes for %d commands\n", QFileInfo(tracePath).size(),
                 callsPerRound);
-    return 0;
+    return BenchRun::exitCode();
 }

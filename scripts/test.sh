@@ -4,8 +4,9 @@
 #                                  parallel where programs share nothing) and the end-to-end suites.
 #   scripts/test.sh --all          the same, then the sample's suite 10 runs in a row (a flake gate),
 #                                  the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS, 60 s each), the
-#                                  long power-cut run, the Debian package's test, and last the checks
-#                                  that only report: the format and compiler warnings.
+#                                  long power-cut run, the Debian package's test, every benchmark once
+#                                  in its short mode, and last the checks that only report: the format
+#                                  and compiler warnings.
 # Every step of --all runs even when one before it failed; the summary at the end names each.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,6 +61,31 @@ flake_gate() { # runs
     done
 }
 
+# Every benchmark built and run once with small counts (LUMO_BENCH_SHORT), so that one that no longer
+# builds, crashes or cannot take its measure fails here; budgets are judged by full runs, on request.
+benchmarks() {
+    local program status=0
+    cmake -S "$root" -B "$root/build" -DLUMO_BENCH=ON >/dev/null || return 1
+    mapfile -t programs < <(cd "$root/bench" && ls bench_*.cpp | sed 's/\.cpp$//')
+    cmake --build "$root/build" --target "${programs[@]}" || return 1
+    for program in "${programs[@]}" "bench_container push-pop"; do
+        bench_short "$program" "$root/build/bench/"$program || status=1
+    done
+    (cd "$root/testing" && { [[ -d node_modules ]] || npm ci --no-audit --no-fund; }) &&
+        bench_short bench_automation node "$root/bench/bench_automation.mjs" || status=1
+    return $status
+}
+
+bench_short() { # name, command...: its log (the pages' and engine's lines) is shown only when it fails
+    local name=$1 log="$root/build/bench/${1// /-}.log"
+    shift
+    echo "--- $name"
+    LUMO_BENCH_SHORT=1 timeout 300 "$@" 2>"$log" && return 0
+    tail -n 30 "$log"
+    echo "FAILED: $name"
+    return 1
+}
+
 # Files that clang-format would change.
 format_check() {
     cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
@@ -85,6 +111,7 @@ if $all; then
     step fuzzers "$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
     step "long power-cut run" ctest_run -L '^long$'
     step package "$root/scripts/package.sh"
+    step benchmarks benchmarks
     step format format_check
     step "compiler warnings" warnings_check
 fi
