@@ -79,13 +79,15 @@ export function findExecutable({ executable, env = process.env, repository = res
     if (isExecutable(path)) return path;
     throw new LumoError(`${by} names ${path}, which is not an executable file.`);
   };
-  if (executable) return named(executable.includes('/') ? resolve(executable) : executable, 'launch({executable})');
-  if (env.LUMO_DEBUG) return named(resolve(env.LUMO_DEBUG), 'LUMO_DEBUG');
+  const onPath = name => (env.PATH ?? '').split(delimiter).filter(Boolean).map(dir => join(dir, name));
+  // A bare name is looked up on PATH, as a shell would.
+  const located = path => (path.includes('/') ? resolve(path) : onPath(path).find(isExecutable) ?? path);
+  if (executable) return named(located(executable), 'launch({executable})');
+  if (env.LUMO_DEBUG) return named(located(env.LUMO_DEBUG), 'LUMO_DEBUG');
   // An installed copy of the client lies in no repository: it has no build tree to look in.
   const inRepository = existsSync(join(repository, 'app', 'main.cpp'));
   const built = inRepository ? BUILD_TREES.map(tree => join(repository, tree, 'app', EXECUTABLE)) : [];
-  const onPath = (env.PATH ?? '').split(delimiter).filter(Boolean).map(dir => join(dir, EXECUTABLE));
-  const found = [...built, ...onPath].find(isExecutable);
+  const found = [...built, ...onPath(EXECUTABLE)].find(isExecutable);
   if (found) return found;
   throw new LumoError([
     'No lumo-debug was found. Looked at, in this order:',

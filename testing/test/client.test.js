@@ -37,6 +37,7 @@ test('findExecutable: executable, LUMO_DEBUG, the build tree, then PATH', () => 
     { given: { executable: fake, env: { LUMO_DEBUG: onPath } }, answer: fake },
     { given: { env: { LUMO_DEBUG: onPath, PATH: empty }, repository: empty }, answer: onPath },
     { given: { env: { PATH: `${empty}:${bin}` }, repository: empty }, answer: onPath },
+    { given: { executable: 'lumo-debug', env: { PATH: bin } }, answer: onPath },
     { given: { executable: join(empty, 'lumo-debug') }, error: /launch\(\{executable\}\) names .*lumo-debug, which is not/ },
     { given: { env: { LUMO_DEBUG: join(empty, 'nothing') } }, error: /LUMO_DEBUG names .*nothing, which is not/ },
     { given: { env: { PATH: empty }, repository },
