@@ -92,6 +92,8 @@ export class Lumo {
   status(): Promise<Status>;
   screen(): Promise<ScreenElement[]>;
   page(index?: number): Promise<Page>;
+  /** The Playwright Page of a page of the stack, through the DevTools relay; needs playwright-core. */
+  playwrightPage(index?: number): Promise<import('playwright-core').Page>;
   tap(target: Target): Promise<unknown>;
   select(wheel: WheelTarget, value: string | number): Promise<{ row: number; value: string }>;
   type(field: WheelTarget, text: string): Promise<{ value: string }>;

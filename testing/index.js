@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { disconnectPlaywright } from './playwright.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LOG_LINES_KEPT = 200;
@@ -346,7 +347,13 @@ export class Lumo {
     }
   }
 
+  /** The Playwright Page of a page of the stack (the top one by default); needs playwright-core. */
+  async playwrightPage(index) {
+    return (await import('./playwright.js')).playwrightPage(this, index);
+  }
+
   async _kill() {
+    await disconnectPlaywright(this);
     if (this._connected) (await this._connected.catch(() => null))?.disconnect();
     this.process.kill('SIGKILL');
     await this._exit;
@@ -356,6 +363,7 @@ export class Lumo {
   /** Ends lumo-debug; fails when it had ended by itself (a crash) before. */
   async close() {
     const early = await Promise.race([this._exit, deadlineAfter(0).then(() => null)]);
+    await disconnectPlaywright(this);
     if (this._connected) (await this._connected.catch(() => null))?.disconnect();
     if (!early) {
       this.process.kill('SIGTERM');

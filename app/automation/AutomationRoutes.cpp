@@ -150,6 +150,13 @@ void AutomationRoutes::run(const QString &method, const QString &path, const QUr
         answer(badRequest(members.error()));
         return;
     }
+    // Refused before it starts, so that nothing it would do happens without being answered.
+    if (mayHold(path) && pending_.size() >= size_t(maxPending)) {
+        answer(AutomationReply::error(
+            503, QStringLiteral("%1 requests are held already; try again when one has been answered.")
+                     .arg(maxPending)));
+        return;
+    }
     (this->*route->handler)(members, query, answer);
 }
 
@@ -583,15 +590,16 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
          resetLoadTimeoutMs);
 }
 
+bool AutomationRoutes::mayHold(const QString &path) {
+    static const QStringList holding{QStringLiteral("/select"), QStringLiteral("/wait"),
+                                     QStringLiteral("/events"), QStringLiteral("/reset")};
+    return holding.contains(path);
+}
+
 void AutomationRoutes::hold(std::function<bool()> holds, std::function<void(bool)> finish, int timeoutMs) {
     if (holds()) {
         finish(false);
         return;
-    }
-    if (pending_.size() >= size_t(maxPending)) {
-        Pending oldest = std::move(pending_.front());
-        pending_.pop_front();
-        oldest.finish(true);
     }
     pending_.push_back({std::move(holds), std::move(finish), now() + timeoutMs});
     if (!pendingTimer_.isActive())

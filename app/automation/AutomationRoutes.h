@@ -24,8 +24,8 @@ class AutomationRoutes : public QObject {
 public:
     static constexpr int defaultTimeoutMs = 5000;
     static constexpr int maxTimeoutMs = 60000;
-    // Long polls and waits held at once; beyond it the oldest is answered at once.
-    static constexpr qsizetype maxPending = 64;
+    // Long polls and waits held at once; beyond it the newest is refused with 503.
+    static constexpr qsizetype maxPending = 16;
 
     AutomationRoutes(AppDelegate *delegate, std::optional<int> devtoolsPort);
     ~AutomationRoutes() override;
@@ -73,6 +73,7 @@ private:
     QString visibleNames(const QList<ScreenElement> &elements) const;
     QPointF scenePoint(const QPointF &screenPoint) const;
     void turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft, const AutomationAnswer &answer);
+    static bool mayHold(const QString &path);
     void hold(std::function<bool()> holds, std::function<void(bool timedOut)> finish, int timeoutMs);
     void checkPending();
     void closeScreensAndPages();
