@@ -52,6 +52,8 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const AutomationAccess &acces
     : QObject(parent), socket_(socket), access_(access) {
     socket_->setParent(this);
     socket_->setReadBufferSize(socketBufferBytes);
+    // Small answers and relayed messages go out at once, not held back to fill a packet.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(idleTimeoutMs);
     connect(&idleTimer_, &QTimer::timeout, this, &HttpConnection::close);
