@@ -194,11 +194,11 @@ QString appError(const QString &path) {
     return QString();
 }
 
-QString portInUseError(int port) {
+QString portInUseError(const QString &option, int port) {
     QTcpServer probe;
     if (probe.listen(QHostAddress::LocalHost, quint16(port)))
         return QString();
-    return QStringLiteral("--remote-debugging: port %1 on 127.0.0.1 is already in use.").arg(port);
+    return QStringLiteral("--%1: port %2 on 127.0.0.1 is already in use.").arg(option).arg(port);
 }
 
 } // namespace
@@ -334,7 +334,10 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
         traceFile.isEmpty() ? QString() : writableFileError(QStringLiteral("trace"), traceFile),
         harFile.isEmpty() ? QString() : writableFileError(QStringLiteral("har"), harFile),
         recordFile.isEmpty() ? QString() : writableFileError(QStringLiteral("record"), recordFile),
-        remoteDebuggingPort > 0 ? portInUseError(remoteDebuggingPort) : QString(),
+        remoteDebuggingPort > 0 ? portInUseError(QStringLiteral("remote-debugging"), remoteDebuggingPort)
+                                : QString(),
+        automationPort.value_or(0) > 0 ? portInUseError(QStringLiteral("automation"), *automationPort)
+                                       : QString(),
         parentPipe ? ParentPipe::checkOpen(*parentPipe) : QString(),
     };
     for (const QString &error : errors)

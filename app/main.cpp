@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <cstdio>
@@ -102,11 +103,16 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
                 QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
 }
 
+// For the inspector behind the automation endpoint; 0 when none is free.
+int freeLocalPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
 // The endpoint's address and token go to standard error only, never to the log file.
 std::unique_ptr<AutomationServer> startAutomation(AppDelegate &delegate, const CommandLineOptions &options,
-                                                  const QString &token, QString *error) {
-    const std::optional<int> devtools =
-        options.remoteDebuggingPort > 0 ? std::optional<int>(options.remoteDebuggingPort) : std::nullopt;
+                                                  int inspectorPort, const QString &token, QString *error) {
+    const std::optional<int> devtools = inspectorPort > 0 ? std::optional<int>(inspectorPort) : std::nullopt;
     auto server = std::make_unique<AutomationServer>(&delegate, devtools);
     if (!server->start(quint16(*options.automationPort), token, error))
         return nullptr;
@@ -168,7 +174,10 @@ int main(int argc, char **argv) {
             return usageError(error);
     }
 
-    WebEngineEnvironment::prepare({options.headless, options.remoteDebuggingPort, options.verbose, true});
+    const int inspectorPort = options.automationPort && options.remoteDebuggingPort == 0
+                                  ? freeLocalPort()
+                                  : options.remoteDebuggingPort;
+    WebEngineEnvironment::prepare({options.headless, inspectorPort, options.verbose, true});
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
     // The inspector names the browser by these two (/json/version).
@@ -224,7 +233,7 @@ int main(int argc, char **argv) {
     }
     std::unique_ptr<AutomationServer> automation;
     if (automationToken) {
-        automation = startAutomation(delegate, options, *automationToken, &error);
+        automation = startAutomation(delegate, options, inspectorPort, *automationToken, &error);
         if (!automation)
             return usageError(error);
     }

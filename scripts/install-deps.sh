@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev
-  qt6-positioning-dev qt6-multimedia-dev qt6-pdf-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-positioning-dev qt6-multimedia-dev qt6-pdf-dev libqt6opengl6-dev qt6-websockets-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel

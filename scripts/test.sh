@@ -38,7 +38,8 @@ end_to_end_suites() {
     local folder status=0
     for folder in "$root/testing"; do
         [[ -f $folder/package.json ]] || continue
-        (cd "$folder" && { [[ -d node_modules ]] || npm ci --no-audit --no-fund; } && npm test) || status=1
+        (cd "$folder" && { [[ -x node_modules/.bin/playwright ]] || npm ci --no-audit --no-fund; } && npm test &&
+            npm run test:playwright) || status=1
         # The client's own tests, where a suite folder has them.
         if grep -q '"test:client"' "$folder/package.json"; then
             (cd "$folder" && npm run test:client) || status=1

@@ -166,6 +166,8 @@ export class Lumo {
   status(): Promise<Status>;
   screen(): Promise<ScreenElement[]>;
   page(index?: number): Promise<Page>;
+  /** The Playwright Page of a page of the stack, through the DevTools relay; needs playwright-core. */
+  playwrightPage(index?: number): Promise<import('playwright-core').Page>;
   tap(target: Target, options?: ActionOptions): Promise<unknown>;
   swipe(from: { x: number; y: number }, to: { x: number; y: number }, durationMs?: number): Promise<unknown>;
   select(wheel: WheelTarget, value: string | number, options?: ActionOptions): Promise<{ row: number; value: string }>;

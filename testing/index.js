@@ -12,6 +12,7 @@ import { join, dirname, resolve, delimiter } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { addNetwork } from './network.js';
+import { disconnectPlaywright } from './playwright.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const LOG_LINES_KEPT = 200;
@@ -468,7 +469,13 @@ export class Lumo {
     }
   }
 
+  /** The Playwright Page of a page of the stack (the top one by default); needs playwright-core. */
+  async playwrightPage(index) {
+    return (await import('./playwright.js')).playwrightPage(this, index);
+  }
+
   async _disconnect() {
+    await disconnectPlaywright(this);
     if (this._connected) (await this._connected.catch(() => null))?.disconnect();
   }
 

@@ -161,6 +161,13 @@ void AutomationRoutes::run(const QString &method, const QString &path, const QUr
         answer(badRequest(members.error()));
         return;
     }
+    // Refused before it starts, so that nothing it would do happens without being answered.
+    if (mayHold(path) && pending_.size() >= size_t(maxPending)) {
+        answer(AutomationReply::error(
+            503, QStringLiteral("%1 requests are held already; try again when one has been answered.")
+                     .arg(maxPending)));
+        return;
+    }
     (this->*route->handler)(members, query, answer);
 }
 
@@ -721,15 +728,18 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
          resetLoadTimeoutMs);
 }
 
+bool AutomationRoutes::mayHold(const QString &path) {
+    static const QStringList holding{QStringLiteral("/tap"),    QStringLiteral("/select"),
+                                     QStringLiteral("/type"),   QStringLiteral("/wait"),
+                                     QStringLiteral("/events"), QStringLiteral("/reset"),
+                                     QStringLiteral("/screenshot")};
+    return holding.contains(path);
+}
+
 void AutomationRoutes::hold(std::function<bool()> holds, std::function<void(bool)> finish, int timeoutMs) {
     if (holds()) {
         finish(false);
         return;
-    }
-    if (pending_.size() >= size_t(maxPending)) {
-        Pending oldest = std::move(pending_.front());
-        pending_.pop_front();
-        oldest.finish(true);
     }
     pending_.push_back({std::move(holds), std::move(finish), std::make_unique<QTimer>()});
     Pending *pending = &pending_.back();

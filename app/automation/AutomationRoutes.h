@@ -31,8 +31,8 @@ public:
     static constexpr int maxTimeoutMs = 60000;
     static constexpr int defaultSwipeMs = 300;
     static constexpr int maxSwipeMs = 10000;
-    // Long polls and waits held at once; beyond it the oldest is answered at once.
-    static constexpr qsizetype maxPending = 64;
+    // Long polls and waits held at once; beyond it the newest is refused with 503.
+    static constexpr qsizetype maxPending = 16;
 
     AutomationRoutes(AppDelegate *delegate, std::optional<int> devtoolsPort);
     ~AutomationRoutes() override;
@@ -101,6 +101,7 @@ private:
     // A point of the screen given as {x, y}; nothing when it is malformed or off the screen.
     std::optional<QPointF> screenPoint(const QJsonValue &value) const;
     void turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft, const AutomationAnswer &answer);
+    static bool mayHold(const QString &path);
     void hold(std::function<bool()> holds, std::function<void(bool timedOut)> finish, int timeoutMs);
     void finishPending(Pending *pending);
     void restoreLaunchSettings();

@@ -1,77 +1,85 @@
 #include "app/automation/AutomationServer.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QPointer>
-#include <QTcpServer>
+#include "app/automation/DevToolsRelay.h"
+#include "app/automation/HttpConnection.h"
+
 #include <QTcpSocket>
 
-namespace {
-
-QString methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post:
-        return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Put:
-        return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete:
-        return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Head:
-        return QStringLiteral("HEAD");
-    default:
-        return QStringLiteral("OTHER");
-    }
-}
-
-// Writes the reply once, and only while the client is still connected.
-AutomationAnswer answerOn(QHttpServerResponder &&responder, QTcpSocket *socket) {
-    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-    return [held, socket = QPointer<QTcpSocket>(socket),
-            answered = std::make_shared<bool>(false)](const AutomationReply &reply) {
-        if (*answered || !socket || socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        *answered = true;
-        held->write(reply.body, reply.contentType,
-                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    };
-}
-
-} // namespace
-
 AutomationServer::AutomationServer(AppDelegate *delegate, std::optional<int> devtoolsPort)
-    : routes_(delegate, devtoolsPort) {}
+    : routes_(delegate, devtoolsPort), devtoolsPort_(devtoolsPort) {
+    connect(&listener_, &QTcpServer::newConnection, this, &AutomationServer::accept);
+}
 
 AutomationServer::~AutomationServer() = default;
 
 bool AutomationServer::start(quint16 port, const QString &token, QString *error) {
-    auto *server = new QTcpServer(this);
-    if (!server->listen(QHostAddress::LocalHost, port)) {
+    if (!listener_.listen(QHostAddress::LocalHost, port)) {
         *error = QStringLiteral("--automation: port %1 cannot be opened (%2).")
                      .arg(port)
-                     .arg(server->errorString());
-        delete server;
+                     .arg(listener_.errorString());
         return false;
     }
-    bind(server);
-    port_ = server->serverPort();
-    access_ = std::make_unique<AutomationAccess>(token, port_);
+    access_ = std::make_unique<AutomationAccess>(token, this->port());
+    if (devtoolsPort_)
+        relay_ = new DevToolsRelay(quint16(*devtoolsPort_), this->port(), this);
     return true;
 }
 
-bool AutomationServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
-    AutomationAnswer answer = answerOn(makeResponder(request, socket), socket);
-    if (const auto refusal = access_->check(request.headers(), request.body().size())) {
-        answer(AutomationReply::error(refusal->status, refusal->error));
-        return true;
+void AutomationServer::accept() {
+    while (QTcpSocket *socket = listener_.nextPendingConnection()) {
+        auto *connection = new HttpConnection(socket, *access_, this);
+        if (connections_.size() >= maxConnections && !makeRoom()) {
+            connection->refuse(AutomationReply::error(
+                503,
+                QStringLiteral("%1 connections are open and busy; try again later.").arg(maxConnections)));
+            continue;
+        }
+        connections_.append(connection);
+        connect(connection, &QObject::destroyed, this,
+                [this, connection] { connections_.removeOne(connection); });
+        connect(connection, &HttpConnection::received, this, &AutomationServer::serve);
+        connect(connection, &HttpConnection::upgradeAsked, this, &AutomationServer::upgrade);
     }
-    routes_.run(methodName(request.method()), request.url().path(), request.query(), request.body(),
-                std::move(answer));
+}
+
+// Closes the connection idle longest, one that never passed the access rules first; false when every
+// connection has a request in hand.
+bool AutomationServer::makeRoom() {
+    HttpConnection *chosen = nullptr;
+    for (HttpConnection *candidate : std::as_const(connections_)) {
+        if (candidate->isBusy())
+            continue;
+        const auto rank = [](HttpConnection *c) { return std::pair(c->isTrusted(), c->idleSince()); };
+        if (!chosen || rank(candidate) < rank(chosen))
+            chosen = candidate;
+    }
+    if (!chosen)
+        return false;
+    connections_.removeOne(chosen);
+    chosen->refuse(
+        AutomationReply::error(503, QStringLiteral("Closed to make room for a newer connection.")));
     return true;
 }
 
-void AutomationServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
-    answerOn(makeResponder(request, socket),
-             socket)(AutomationReply::error(404, QStringLiteral("No such route.")));
+void AutomationServer::serve(HttpConnection *connection, const HttpRequest &request) {
+    const QString path = request.url.path();
+    if (DevToolsRelay::isDiscovery(path)) {
+        if (relay_)
+            relay_->discover(request, connection->answerer());
+        else
+            connection->answerer()(AutomationReply::error(
+                404, QStringLiteral("The web inspector is not open (start with --remote-debugging).")));
+        return;
+    }
+    routes_.run(QString::fromLatin1(request.method), path, QUrlQuery(request.url), request.body,
+                connection->answerer());
+}
+
+void AutomationServer::upgrade(HttpConnection *connection, const HttpRequest &request) {
+    if (!relay_) {
+        connection->refuse(AutomationReply::error(
+            404, QStringLiteral("The web inspector is not open (start with --remote-debugging).")));
+        return;
+    }
+    relay_->upgrade(connection, request);
 }

@@ -2,33 +2,44 @@
 
 #include "app/automation/AutomationAccess.h"
 #include "app/automation/AutomationRoutes.h"
+#include "app/automation/HttpRequest.h"
 
-#include <QAbstractHttpServer>
+#include <QList>
+#include <QTcpServer>
 
 #include <memory>
 #include <optional>
 
 class AppDelegate;
+class DevToolsRelay;
+class HttpConnection;
 
 // The automation endpoint: JSON over HTTP/1.1 on 127.0.0.1 only. Every request passes the access
-// rules before any route sees it; a route answers once, now or later (long polls, waits).
-class AutomationServer : public QAbstractHttpServer {
+// rules before any route sees it, and before its body is read; a route answers once, now or later
+// (long polls, waits). With the inspector open, its DevTools protocol is relayed behind the same rules.
+class AutomationServer : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype maxConnections = 32;
+
     AutomationServer(AppDelegate *delegate, std::optional<int> devtoolsPort);
     ~AutomationServer() override;
 
     // Listens on the port (0 picks a free one); false with the reason when it cannot.
     bool start(quint16 port, const QString &token, QString *error);
-    quint16 port() const { return port_; }
+    quint16 port() const { return listener_.serverPort(); }
     AutomationRoutes &routes() { return routes_; }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
+    void accept();
+    bool makeRoom();
+    void serve(HttpConnection *connection, const HttpRequest &request);
+    void upgrade(HttpConnection *connection, const HttpRequest &request);
+
+    QTcpServer listener_;
     AutomationRoutes routes_;
+    std::optional<int> devtoolsPort_;
     std::unique_ptr<AutomationAccess> access_;
-    quint16 port_ = 0;
+    DevToolsRelay *relay_ = nullptr;
+    QList<HttpConnection *> connections_;
 };

@@ -1,6 +1,7 @@
 // The automation endpoint of a running lumo-debug, spoken to over raw HTTP as any client or attacker
 // would: the access rules, and a bounded loop of random, malformed, truncated and huge requests after
 // which the process still answers and nothing refused has changed anything.
+#include "../support/AutomationClient.h"
 #include "../support/TestApplication.h"
 
 #include <QJsonDocument>
@@ -14,80 +15,10 @@
 
 namespace {
 
-const QByteArray token = "automation-test-token-0123456789";
-
-struct Reply {
-    int status = 0;
-    QByteArray body;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
-
-// One request on its own connection; status 0 when no whole answer came in time.
-Reply exchange(quint16 port, const QByteArray &raw, int timeoutMs = 3000) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(timeoutMs))
-        return {};
-    socket.write(raw);
-    QByteArray received;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(50) &&
-            socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        received += socket.readAll();
-        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            continue;
-        static const QRegularExpression lengthHeader(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
-        const auto match = lengthHeader.match(QString::fromLatin1(received.left(headerEnd)));
-        const qsizetype length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-        if (received.size() >= headerEnd + 4 + length) {
-            Reply reply;
-            reply.status = received.mid(9, 3).toInt();
-            reply.body = received.mid(headerEnd + 4, length);
-            return reply;
-        }
-    }
-    return {};
-}
-
-QByteArray request(const QByteArray &method, const QByteArray &path, quint16 port,
-                   const QByteArray &body = {},
-                   const QList<QByteArray> &headers = {"Authorization: Bearer " + token},
-                   bool withHost = true) {
-    QByteArray raw = method + ' ' + path + " HTTP/1.1\r\n";
-    if (withHost)
-        raw += "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
-    for (const QByteArray &header : headers)
-        raw += header + "\r\n";
-    raw += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    return raw;
-}
-
-// Starts lumo-debug with the endpoint on a free port; the port, or 0 when it did not start.
-quint16 startLumo(QProcess &lumo, const QStringList &arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LUMO_AUTOMATION_TOKEN"), QString::fromLatin1(token));
-    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    lumo.setProcessEnvironment(environment);
-    lumo.setReadChannel(QProcess::StandardError);
-    lumo.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
-               QStringList{"--headless", "--automation", "0"} + arguments);
-    if (!lumo.waitForStarted())
-        return 0;
-    static const QRegularExpression line(
-        QStringLiteral("Automation: http://127\\.0\\.0\\.1:(\\d+)/ token (\\S+)"));
-    QString err;
-    QElapsedTimer clock;
-    clock.start();
-    while (!line.match(err).hasMatch() && clock.elapsed() < 30000 && lumo.waitForReadyRead(1000))
-        err += QString::fromUtf8(lumo.readAllStandardError());
-    const auto match = line.match(err);
-    return match.hasMatch() && match.captured(2).toLatin1() == token ? quint16(match.captured(1).toUInt())
-                                                                     : 0;
-}
+const QByteArray &token = AutomationClient::token;
+using Reply = AutomationClient::Reply;
+using AutomationClient::exchange;
+using AutomationClient::request;
 
 } // namespace
 
@@ -105,7 +36,7 @@ class AutomationEndpointTest : public QObject {
 
 private slots:
     void initTestCase() {
-        port_ = startLumo(lumo_, {"--app", TestApplication::fixtureAppDir(), "--home", home_.path()});
+        port_ = AutomationClient::launch(lumo_, home_.path());
         QVERIFY(port_ != 0);
     }
 
@@ -199,8 +130,9 @@ private slots:
         QTemporaryDir home;
         const QString picture = TestApplication::fixturePath("leftopen/www/picture.png");
         const quint16 port =
-            startLumo(lumo, {"--app", TestApplication::fixturePath("leftopen"), "--home", home.path(),
-                             "--device", "tablet", "--location", "10,20", "--camera", picture});
+            AutomationClient::launch(lumo, home.path(),
+                                     {"--app", TestApplication::fixturePath("leftopen"), "--device", "tablet",
+                                      "--location", "10,20", "--camera", picture});
         QVERIFY(port != 0);
         const auto call = [port](const QByteArray &method, const QByteArray &path,
                                  const QByteArray &body = {}) {
@@ -257,7 +189,8 @@ private slots:
         QCOMPARE(status.value("device").toString(), QStringLiteral("phone"));
         QCOMPARE(status.value("screen").toObject().value("width").toDouble(), 375.0);
         QCOMPARE(status.value("pages").toArray().size(), 1);
-        QVERIFY(status.value("devtools").isNull());
+        // The automation endpoint opens the inspector that it relays.
+        QVERIFY(status.value("devtools").toInt() > 0);
     }
 
     // Bounded: a fixed number of requests from a seeded generator, so a failure can be replayed.

@@ -1,0 +1,111 @@
+#include "app/automation/DevToolsRelay.h"
+
+#include "app/automation/DevToolsSession.h"
+#include "app/automation/HttpConnection.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QWebSocket>
+
+namespace {
+
+constexpr int inspectorTimeoutMs = 5000;
+
+} // namespace
+
+DevToolsRelay::DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *parent)
+    : QObject(parent), inspectorPort_(inspectorPort), ownPort_(ownPort),
+      sockets_(QStringLiteral("lumo-debug"), QWebSocketServer::NonSecureMode) {
+    connect(&sockets_, &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket *client = sockets_.nextPendingConnection()) {
+            QUrl inspector(QStringLiteral("ws://127.0.0.1:%1").arg(inspectorPort_));
+            inspector.setPath(client->requestUrl().path());
+            new DevToolsSession(client, inspector, this);
+        }
+    });
+}
+
+bool DevToolsRelay::isDiscovery(const QString &path) {
+    static const QStringList paths{QStringLiteral("/json"), QStringLiteral("/json/list"),
+                                   QStringLiteral("/json/version")};
+    QString trimmed = path;
+    if (trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return paths.contains(trimmed);
+}
+
+void DevToolsRelay::discover(const HttpRequest &request, const AutomationAnswer &answer) {
+    if (request.method != "GET") {
+        answer(AutomationReply::error(405, QStringLiteral("The DevTools discovery is read with GET.")));
+        return;
+    }
+    fetch(request.url.path(), [this, answer](const QByteArray &json, const QString &error) {
+        if (!error.isEmpty()) {
+            answer(AutomationReply::error(502, error));
+            return;
+        }
+        answer({200, shown(json), "application/json"});
+    });
+}
+
+void DevToolsRelay::upgrade(HttpConnection *connection, const HttpRequest &request) {
+    const QString path = request.url.path();
+    const bool browser = path.startsWith(QLatin1String("/devtools/browser/"));
+    if (!browser && !path.startsWith(QLatin1String("/devtools/page/"))) {
+        connection->refuse(AutomationReply::error(
+            404, QStringLiteral("WebSocket connections go to /devtools/browser/ID or /devtools/page/ID.")));
+        return;
+    }
+    fetch(browser ? QStringLiteral("/json/version") : QStringLiteral("/json/list"),
+          [this, path, connection = QPointer<HttpConnection>(connection)](const QByteArray &json,
+                                                                          const QString &error) {
+              if (!connection)
+                  return;
+              if (!error.isEmpty()) {
+                  connection->refuse(AutomationReply::error(502, error));
+                  return;
+              }
+              const QByteArray wanted = ":" + QByteArray::number(ownPort_) + path.toUtf8() + '"';
+              if (!shown(json).contains(wanted)) {
+                  connection->refuse(
+                      AutomationReply::error(404, QStringLiteral("There is no target %1.").arg(path)));
+                  return;
+              }
+              sockets_.handleConnection(connection->release());
+          });
+}
+
+void DevToolsRelay::fetch(const QString &path, Targets done) {
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(inspectorPort_).arg(path)));
+    request.setTransferTimeout(inspectorTimeoutMs);
+    QNetworkReply *reply = network_.get(request);
+    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            done({}, QStringLiteral("The web inspector did not answer (%1).").arg(reply->errorString()));
+            return;
+        }
+        done(reply->readAll(), {});
+    });
+}
+
+// The inspector's answer with the spare web view left out and every address on the endpoint's port.
+QByteArray DevToolsRelay::shown(const QByteArray &json) const {
+    QJsonDocument document = QJsonDocument::fromJson(json);
+    if (document.isArray()) {
+        QJsonArray targets;
+        for (const QJsonValue &target : document.array())
+            if (!DevToolsSession::isSpare(target.toObject().value(QStringLiteral("url")).toString()))
+                targets.append(target);
+        document.setArray(targets);
+    }
+    QByteArray text = document.toJson(QJsonDocument::Compact);
+    text.replace("127.0.0.1:" + QByteArray::number(inspectorPort_),
+                 "127.0.0.1:" + QByteArray::number(ownPort_));
+    text.replace("localhost:" + QByteArray::number(inspectorPort_),
+                 "127.0.0.1:" + QByteArray::number(ownPort_));
+    return text;
+}

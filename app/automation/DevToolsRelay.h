@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/automation/AutomationReply.h"
+#include "app/automation/HttpRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QWebSocketServer>
+
+class HttpConnection;
+
+// The engine's inspector behind the endpoint's token: discovery (/json/version, /json/list, /json)
+// with the addresses turned to the endpoint's port, and WebSocket sessions relayed to it.
+class DevToolsRelay : public QObject {
+    Q_OBJECT
+public:
+    DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *parent);
+
+    static bool isDiscovery(const QString &path);
+    void discover(const HttpRequest &request, const AutomationAnswer &answer);
+    // Relays the connection when its path names a target of the inspector; 404 when not.
+    void upgrade(HttpConnection *connection, const HttpRequest &request);
+
+private:
+    using Targets = std::function<void(const QByteArray &json, const QString &error)>;
+    void fetch(const QString &path, Targets done);
+    QByteArray shown(const QByteArray &json) const;
+
+    quint16 inspectorPort_;
+    quint16 ownPort_;
+    QNetworkAccessManager network_;
+    QWebSocketServer sockets_;
+};

@@ -1,0 +1,70 @@
+// The DevTools relay's cost: an evaluate round trip (Runtime.evaluate on the top page's target)
+// through the automation endpoint's relay, against the same call straight to the engine's inspector
+// port, in the same lumo-debug, with the same WebSocket client; and Playwright's page.evaluate through
+// the relay (Playwright cannot connect to the inspector straight: the engine refuses
+// Browser.setDownloadBehavior). Run: node bench/bench_relay.mjs (after cd testing && npm ci, with
+// lumo-debug built). CALLS=N.
+import WebSocket from '../testing/node_modules/ws/wrapper.mjs';
+import { chromium } from '../testing/node_modules/playwright-core/index.mjs';
+import { launch } from '../testing/index.js';
+
+const calls = Number(process.env.CALLS ?? 2000);
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function open(url, headers) {
+  return new Promise((done, fail) => {
+    const socket = new WebSocket(url, { headers, perMessageDeflate: false });
+    socket.once('open', () => done(socket));
+    socket.once('error', fail);
+  });
+}
+
+async function evaluateTimes(socket) {
+  const times = [];
+  let id = 0;
+  const once = () => new Promise(done => {
+    const wanted = ++id;
+    const started = performance.now();
+    const listen = data => {
+      if (JSON.parse(data).id !== wanted) return;
+      socket.off('message', listen);
+      done(performance.now() - started);
+    };
+    socket.on('message', listen);
+    socket.send(JSON.stringify({ id: wanted, method: 'Runtime.evaluate', params: { expression: `${wanted} + 1` } }));
+  });
+  for (let i = 0; i < 100; ++i) await once();
+  for (let i = 0; i < calls; ++i) times.push(await once());
+  return times;
+}
+
+const lumo = await launch();
+try {
+  const auth = { Authorization: `Bearer ${lumo._token}` };
+  const list = await (await fetch(`${lumo.baseUrl}json/list`, { headers: auth })).json();
+  const page = list.find(target => target.type === 'page');
+  const relayed = await open(page.webSocketDebuggerUrl, auth);
+  const straight = await open(`ws://127.0.0.1:${lumo.devtoolsPort}/devtools/page/${page.id}`);
+  const results = { relay: [], inspector: [] };
+  // Interleaved halves, so that neither side has the quieter machine.
+  for (const [name, socket] of [['relay', relayed], ['inspector', straight], ['relay', relayed], ['inspector', straight]])
+    results[name].push(...await evaluateTimes(socket));
+  relayed.close();
+  straight.close();
+  const relay = median(results.relay);
+  const inspector = median(results.inspector);
+  console.log(`Runtime.evaluate round trip, median of ${results.relay.length}: relay ${relay.toFixed(3)} ms, ` +
+              `inspector ${inspector.toFixed(3)} ms, ratio ${(relay / inspector).toFixed(2)} (budget 1.2)`);
+  const browser = await chromium.connectOverCDP(lumo.baseUrl, { headers: auth });
+  const top = await lumo.playwrightPage();
+  const playwright = [];
+  for (let i = 0; i < calls; ++i) {
+    const started = performance.now();
+    await top.evaluate(n => n + 1, i);
+    playwright.push(performance.now() - started);
+  }
+  console.log(`Playwright page.evaluate through the relay, median of ${calls}: ${median(playwright).toFixed(3)} ms`);
+  await browser.close();
+} finally {
+  await lumo.close();
+}

@@ -1,0 +1,289 @@
+// The endpoint's own HTTP/1.1 transport and its DevTools relay, against a running lumo-debug: limits
+// that hold before anything is read, held requests beyond the limit, a seeded crowd of hostile local
+// clients beside the token holder, and the relay's checks before and after the WebSocket upgrade.
+#include "../support/AutomationClient.h"
+#include "../support/TestApplication.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace AutomationClient;
+
+namespace {
+
+const QByteArray spareMark = "lumo-debug-spare-web-view";
+
+QByteArray head(const QByteArray &start, quint16 port, const QList<QByteArray> &headers) {
+    QByteArray raw = start + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    for (const QByteArray &header : headers)
+        raw += header + "\r\n";
+    return raw + "\r\n";
+}
+
+const QByteArray bearer = "Authorization: Bearer " + token;
+const QList<QByteArray> upgradeHeaders{"Upgrade: websocket", "Connection: Upgrade",
+                                       "Sec-WebSocket-Version: 13",
+                                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="};
+
+std::unique_ptr<QTcpSocket> connected(quint16 port) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    socket->waitForConnected(3000);
+    return socket;
+}
+
+} // namespace
+
+class AutomationTransportTest : public QObject {
+    Q_OBJECT
+
+    QProcess lumo_;
+    QTemporaryDir home_;
+    quint16 port_ = 0;
+
+    Reply authorized(const QByteArray &method, const QByteArray &path) {
+        return exchange(port_, request(method, path, port_));
+    }
+
+    QJsonObject browserVersion() { return authorized("GET", "/json/version").json(); }
+
+    // A WebSocket through the relay, with the token; nothing when it did not open.
+    std::unique_ptr<QWebSocket> relayed(const QString &url) {
+        auto socket = std::make_unique<QWebSocket>();
+        QNetworkRequest request{QUrl(url)};
+        request.setRawHeader("Authorization", "Bearer " + token);
+        QSignalSpy opened(socket.get(), &QWebSocket::connected);
+        socket->open(request);
+        if (!opened.wait(5000))
+            return nullptr;
+        return socket;
+    }
+
+    static QJsonObject answer(QWebSocket &socket, int id, const QByteArray &command) {
+        QJsonObject found;
+        auto connection =
+            QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString &text) {
+                const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+                if (message.value("id").toInt() == id)
+                    found = message;
+            });
+        socket.sendTextMessage(QString::fromUtf8(command));
+        const bool answered = QTest::qWaitFor([&] { return !found.isEmpty(); }, 5000);
+        QObject::disconnect(connection);
+        if (!answered)
+            qWarning("No answer to command %d", id);
+        return found;
+    }
+
+private slots:
+    void initTestCase() {
+        port_ = launch(lumo_, home_.path());
+        QVERIFY(port_ != 0);
+    }
+
+    void cleanupTestCase() {
+        lumo_.kill();
+        lumo_.waitForFinished();
+    }
+
+    void limitsHoldBeforeTheBodyIsRead_data() {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+        const QByteArray huge = "Content-Length: 5000000000";
+        QTest::newRow("body declaring 5 GB") << head("POST /tap", port_, {bearer, huge}) << 413;
+        QTest::newRow("body declaring 5 GB, no token") << head("POST /tap", port_, {huge}) << 401;
+        QTest::newRow("head over 16 kB")
+            << head("GET /status", port_, {bearer, "X-Fill: " + QByteArray(20000, 'a')}) << 431;
+        QTest::newRow("chunked body")
+            << head("POST /tap", port_, {bearer, "Transfer-Encoding: chunked"}) << 400;
+        QTest::newRow("length not a number")
+            << head("POST /tap", port_, {bearer, "Content-Length: 1e3"}) << 400;
+        QTest::newRow("not a request line") << QByteArray("HELLO\r\n\r\n") << 400;
+        QTest::newRow("header without a name") << head("GET /status", port_, {bearer, ": x"}) << 400;
+    }
+
+    void limitsHoldBeforeTheBodyIsRead() {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        const Reply reply = exchange(port_, raw, 2000);
+        QCOMPARE(reply.status, status);
+        QVERIFY(!reply.json().value("error").toString().isEmpty());
+    }
+
+    void keptAliveConnectionAnswersInTurn() {
+        const auto socket = connected(port_);
+        socket->write(request("GET", "/status", port_) + request("GET", "/nothing", port_));
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += socket->readAll(), received.count("HTTP/1.1 ") == 2), 5000);
+        QVERIFY(received.startsWith("HTTP/1.1 200"));
+        QVERIFY(received.contains("HTTP/1.1 404"));
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    }
+
+    void theNewestHeldRequestBeyondTheLimitIsRefused() {
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        const QByteArray poll = request("GET", "/events?after=100000000&timeoutMs=60000", port_);
+        for (int i = 0; i < 16; ++i) {
+            held.push_back(connected(port_));
+            held.back()->write(poll);
+            held.back()->flush();
+        }
+        QTest::qWait(300);
+        const Reply refused = exchange(port_, poll);
+        QCOMPARE(refused.status, 503);
+        QVERIFY(refused.json().value("error").toString().contains("held"));
+        QTest::qWait(200);
+        for (const auto &socket : held) {
+            QCOMPARE(socket->bytesAvailable(), qint64(0));
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        }
+        QCOMPARE(authorized("GET", "/status").status, 200);
+    }
+
+    void busyAutomationPortIsAUsageErrorBeforeAnythingExists() {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost));
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
+                      {"--headless", "--automation", QString::number(taken.serverPort()), "--home",
+                       dir.filePath("home"), "--log", dir.filePath("log")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("--automation: port"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("home")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("log")));
+    }
+
+    // Seeded: idle connections, endless heads, bodies declaring gigabytes and slow senders, while the
+    // token holder keeps asking.
+    void hostileClientsLeaveTheTokenHolderServed() {
+        QRandomGenerator random(20261217);
+        const qint64 before = residentKb(lumo_.processId());
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 50; ++i)
+                crowd.push_back(connected(port_));
+            for (int i = 0; i < 20; ++i) {
+                auto socket = connected(port_);
+                switch (random.bounded(3)) {
+                case 0: // a head that never ends
+                    socket->write("GET /status HTTP/1.1\r\n" + QByteArray(64 * 1024, 'h'));
+                    break;
+                case 1: // a body declaring gigabytes, then sent on and on
+                    socket->write(head("POST /tap", port_, {bearer, "Content-Length: 4000000000"}) +
+                                  QByteArray(256 * 1024, '{'));
+                    break;
+                default: // a slow sender: a few bytes of its head
+                    socket->write(
+                        QByteArray("GET /status HTTP/1.1\r\nHost: 127.0.0.1:").left(random.bounded(4, 30)));
+                    break;
+                }
+                socket->flush();
+                crowd.push_back(std::move(socket));
+            }
+            QTest::qWait(100);
+            QCOMPARE(authorized("GET", "/status").status, 200);
+        }
+        QCOMPARE(lumo_.state(), QProcess::Running);
+        const qint64 grown = residentKb(lumo_.processId()) - before;
+        qInfo("lumo-debug grew by %lld kB under %zu hostile connections", grown, crowd.size());
+        QVERIFY2(grown < 50 * 1024, qPrintable(QString::number(grown)));
+        crowd.clear();
+        QCOMPARE(authorized("GET", "/screen").status, 200);
+    }
+
+    void discoveryIsBehindTheTokenOnTheEndpointsPort() {
+        QCOMPARE(exchange(port_, request("GET", "/json/version", port_, {}, {})).status, 401);
+        const QString url = browserVersion().value("webSocketDebuggerUrl").toString();
+        QVERIFY2(url.startsWith(QStringLiteral("ws://127.0.0.1:%1/devtools/browser/").arg(port_)),
+                 qPrintable(url));
+    }
+
+    void pagesListedAreThePageStack() {
+        const qsizetype stack = authorized("GET", "/status").json().value("pages").toArray().size();
+        for (const QByteArray path : {"/json/list", "/json"}) {
+            const Reply list = authorized("GET", path);
+            QCOMPARE(list.status, 200);
+            QVERIFY(!list.body.contains(spareMark));
+            qsizetype pages = 0;
+            for (const QJsonValue target : QJsonDocument::fromJson(list.body).array())
+                pages += target.toObject().value("type").toString() == QLatin1String("page");
+            QCOMPARE(pages, stack);
+        }
+    }
+
+    void upgradesAreCheckedBeforeTheHandshake_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<int>("status");
+        const QByteArray browser =
+            QUrl(browserVersion().value("webSocketDebuggerUrl").toString()).path().toUtf8();
+        QTest::newRow("no token") << browser << false << 401;
+        QTest::newRow("unknown page") << QByteArray("/devtools/page/0123456789ABCDEF") << true << 404;
+        QTest::newRow("unknown browser") << QByteArray("/devtools/browser/nothing") << true << 404;
+        QTest::newRow("not a DevTools path") << QByteArray("/status") << true << 404;
+    }
+
+    void upgradesAreCheckedBeforeTheHandshake() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, withToken);
+        QFETCH(int, status);
+        QList<QByteArray> headers = upgradeHeaders;
+        if (withToken)
+            headers << bearer;
+        QCOMPARE(exchange(port_, head("GET " + path, port_, headers)).status, status);
+    }
+
+    void relayAnswersAsASingleContextBrowser() {
+        const auto browser = relayed(browserVersion().value("webSocketDebuggerUrl").toString());
+        QVERIFY(browser);
+        const QJsonObject download = answer(
+            *browser, 1, R"({"id":1,"method":"Browser.setDownloadBehavior","params":{"behavior":"deny"}})");
+        QVERIFY2(download.value("result").isObject(), QJsonDocument(download).toJson().constData());
+        const QJsonObject targets = answer(*browser, 2, R"({"id":2,"method":"Target.getTargets"})");
+        QVERIFY(!targets.value("result").toObject().value("targetInfos").toArray().isEmpty());
+        QVERIFY(!QJsonDocument(targets).toJson().contains(spareMark));
+    }
+
+    void malformedFramesCloseThatConnectionOnly_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("reserved bits set") << QByteArray("\xc1\x80\x00\x00\x00\x00", 6);
+        QTest::newRow("reserved opcode") << QByteArray("\x83\x80\x00\x00\x00\x00", 6);
+        QTest::newRow("text that is not a command") << QByteArray("\x81\x87\x00\x00\x00\x00Target.", 13);
+        QTest::newRow("binary frame") << QByteArray("\x82\x80\x00\x00\x00\x00", 6);
+    }
+
+    void malformedFramesCloseThatConnectionOnly() {
+        QFETCH(QByteArray, frame);
+        const QString url = browserVersion().value("webSocketDebuggerUrl").toString();
+        const auto bystander = relayed(url);
+        QVERIFY(bystander);
+        const auto raw = connected(port_);
+        raw->write(
+            head("GET " + QUrl(url).path().toUtf8(), port_, upgradeHeaders + QList<QByteArray>{bearer}));
+        QByteArray handshake;
+        QTRY_VERIFY_WITH_TIMEOUT((handshake += raw->readAll(), handshake.contains("\r\n\r\n")), 5000);
+        QVERIFY2(handshake.startsWith("HTTP/1.1 101"), handshake.constData());
+        raw->write(frame);
+        QTRY_COMPARE_WITH_TIMEOUT(raw->state(), QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(answer(*bystander, 3, R"({"id":3,"method":"Browser.getVersion"})")
+                     .value("result")
+                     .toObject()
+                     .isEmpty(),
+                 false);
+    }
+};
+
+QTEST_GUILESS_MAIN(AutomationTransportTest)
+#include "tst_automation_transport.moc"
