@@ -368,6 +368,7 @@ private slots:
         const QJsonObject response = eventsOf("response").first();
         QCOMPARE(response.value("id"), request.value("id"));
         QCOMPARE(response.value("status").toInt(), 200);
+        QCOMPARE(response.value("action"), request.value("action"));
         QCOMPARE(response.value("body").toString(), QStringLiteral("from server"));
         QCOMPARE(response.value("bodySize").toInt(), 11);
         QCOMPARE(eventsOf("requestFailed").first().value("error").toString(),
