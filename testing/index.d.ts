@@ -108,11 +108,12 @@ interface NetworkBody { body?: string; bodyBase64?: string; bodySize: number }
 export type NetworkEvent =
   | ({ type: 'request'; id: number; method: string; url: string; headers: Record<string, string>;
        plugin: string; action: string; page: string } & NetworkBody)
-  | ({ type: 'response'; id: number; url: string; status: number; headers: Record<string, string>;
-       timings: { totalMs: number } } & NetworkBody)
-  | { type: 'requestFailed'; id: number; url: string; error: string; code: number; domain: string;
-      timings: { totalMs: number } }
-  | { type: 'requestHeld'; id: number; route: number; method: string; url: string }
+  | ({ type: 'response'; id: number; method: string; url: string; status: number; headers: Record<string, string>;
+       plugin: string; action: string; page: string; timings: { totalMs: number } } & NetworkBody)
+  | { type: 'requestFailed'; id: number; method: string; url: string; plugin: string; action: string; page: string;
+      error: string; code: number; domain: string; timings: { totalMs: number } }
+  | { type: 'requestHeld'; id: number; route: number; method: string; url: string; plugin: string; action: string;
+      page: string }
   | ({ type: 'network' } & NetworkConditions);
 
 export interface NetworkConditions { offline: boolean; latencyMs: number; downloadKbps: number; uploadKbps: number }

@@ -60,7 +60,7 @@ class NetworkState {
     this.lumo = lumo;
     this.routes = [];
     this.conditions = null;
-    this.pagesSeen = new WeakSet();
+    this.pages = new Set();
     this.heldCursor = 0;
     this.polling = null;
   }
@@ -118,14 +118,27 @@ class NetworkState {
   }
 
   async applyToTarget(target) {
+    if (!this.routes.length && !this.conditions) return;
     const page = await target.page();
     if (!page) return;
-    if (!this.pagesSeen.has(page)) {
-      this.pagesSeen.add(page);
-      await page.setRequestInterception(true);
+    if (this.routes.length && !this.pages.has(page)) {
+      this.pages.add(page);
+      // The listener comes first: a request paused before it would wait for ever.
       page.on('request', request => this.onPageRequest(request).catch(() => {}));
+      await page.setRequestInterception(true);
     }
     if (this.conditions) await this.emulate(page);
+  }
+
+  // Before a reset: the pages that stay (the spare one) load the new start page untouched.
+  async releasePages() {
+    const pages = [...this.pages];
+    this.pages.clear();
+    await Promise.all(pages.map(async page => {
+      await page.setRequestInterception(false).catch(() => {});
+      await page.setOfflineMode(false).catch(() => {});
+      await page.emulateNetworkConditions(null).catch(() => {});
+    }));
   }
 
   async emulate(page) {
@@ -139,7 +152,7 @@ class NetworkState {
   }
 
   async onPageRequest(request) {
-    if (request.isInterceptResolutionHandled()) return;
+    if (request.interceptResolutionState().action === 'disabled' || request.isInterceptResolutionHandled()) return;
     const route = this.routes.find(r => r.matches(request.url()) &&
       (!r.method || r.method === '*' || r.method.toUpperCase() === request.method()) && r.timesLeft !== 0);
     if (!route) return request.continue();
@@ -248,12 +261,16 @@ export function addNetwork(LumoClass) {
   const reset = LumoClass.prototype.reset;
   LumoClass.prototype.reset = async function resetWithNetwork(...args) {
     const state = this._network;
-    state?.clear();
+    if (state) {
+      state.clear();
+      await state.releasePages();
+    }
     const answer = await reset.apply(this, args);
     if (state) {
-      state.conditions = await this._request('GET', '/network');
+      const launched = await this._request('GET', '/network');
+      const plain = !launched.offline && !launched.latencyMs && !launched.downloadKbps && !launched.uploadKbps;
+      state.conditions = plain ? null : launched;
       await state.applyToPages();
-      state.conditions = null;
     }
     return answer;
   };

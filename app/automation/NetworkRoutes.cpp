@@ -60,6 +60,16 @@ QJsonObject conditionsJson(const HttpConditions &conditions) {
             {QStringLiteral("uploadKbps"), conditions.uploadKbps}};
 }
 
+// Every network event names the request and what sent it.
+QJsonObject requestFields(const HttpRequestRecord &request) {
+    return {{QStringLiteral("id"), qint64(request.id)},
+            {QStringLiteral("method"), QString::fromLatin1(request.method)},
+            {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
+            {QStringLiteral("plugin"), request.origin.plugin},
+            {QStringLiteral("action"), request.origin.action},
+            {QStringLiteral("page"), request.origin.page}};
+}
+
 std::optional<quint64> idOf(const QString &text) {
     bool ok = false;
     const quint64 id = text.toULongLong(&ok);
@@ -187,12 +197,9 @@ void NetworkRoutes::hold(const std::shared_ptr<HttpExchange> &exchange, int rout
     const int timeoutMs = exchange->request().timeoutMs;
     limit->start(timeoutMs > 0 ? timeoutMs : defaultHoldLimitMs);
     held_[id] = {exchange, std::move(limit)};
-    if (journal_)
-        journal_->record(QStringLiteral("requestHeld"),
-                         {{QStringLiteral("id"), qint64(id)},
-                          {QStringLiteral("route"), routeId},
-                          {QStringLiteral("method"), QString::fromLatin1(exchange->request().method)},
-                          {QStringLiteral("url"), exchange->request().url.toString(QUrl::FullyEncoded)}});
+    QJsonObject event = requestFields(exchange->request());
+    event.insert(QStringLiteral("route"), routeId);
+    journal_->record(QStringLiteral("requestHeld"), event);
 }
 
 void NetworkRoutes::addRoute(const QJsonObject &object, const AutomationAnswer &answer) {
@@ -297,8 +304,7 @@ void NetworkRoutes::setNetwork(const QJsonObject &object, const AutomationAnswer
     conditions.downloadKbps = int(down.value_or(conditions.downloadKbps));
     conditions.uploadKbps = int(up.value_or(conditions.uploadKbps));
     HttpTraffic::shared().setConditions(conditions);
-    if (journal_)
-        journal_->record(QStringLiteral("network"), conditionsJson(conditions));
+    journal_->record(QStringLiteral("network"), conditionsJson(conditions));
     answer(AutomationReply::json(conditionsJson(conditions)));
 }
 
@@ -307,41 +313,28 @@ void NetworkRoutes::showNetwork(const AutomationAnswer &answer) const {
 }
 
 void NetworkRoutes::recordRequest(const HttpRequestRecord &request) {
-    if (!journal_)
-        return;
-    QJsonObject event{{QStringLiteral("id"), qint64(request.id)},
-                      {QStringLiteral("method"), QString::fromLatin1(request.method)},
-                      {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
-                      {QStringLiteral("headers"), headerObject(request.headers)},
-                      {QStringLiteral("plugin"), request.origin.plugin},
-                      {QStringLiteral("action"), request.origin.action},
-                      {QStringLiteral("page"), request.origin.page}};
+    QJsonObject event = requestFields(request);
+    event.insert(QStringLiteral("headers"), headerObject(request.headers));
     putBody(event, request.body);
     journal_->record(QStringLiteral("request"), event);
 }
 
 void NetworkRoutes::recordResponse(const HttpRequestRecord &request, const HttpResponse &response,
                                    const QByteArray &body, qint64 elapsedMs) {
-    if (!journal_)
-        return;
-    QJsonObject event{{QStringLiteral("id"), qint64(request.id)},
-                      {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
-                      {QStringLiteral("status"), response.statusCode},
-                      {QStringLiteral("headers"), headerObject(response.headers)},
-                      {QStringLiteral("timings"), QJsonObject{{QStringLiteral("totalMs"), elapsedMs}}}};
+    QJsonObject event = requestFields(request);
+    event.insert(QStringLiteral("status"), response.statusCode);
+    event.insert(QStringLiteral("headers"), headerObject(response.headers));
+    event.insert(QStringLiteral("timings"), QJsonObject{{QStringLiteral("totalMs"), elapsedMs}});
     putBody(event, body);
     journal_->record(QStringLiteral("response"), event);
 }
 
 void NetworkRoutes::recordFailure(const HttpRequestRecord &request, const HttpError &error,
                                   qint64 elapsedMs) {
-    if (!journal_)
-        return;
-    journal_->record(QStringLiteral("requestFailed"),
-                     {{QStringLiteral("id"), qint64(request.id)},
-                      {QStringLiteral("url"), request.url.toString(QUrl::FullyEncoded)},
-                      {QStringLiteral("error"), error.message},
-                      {QStringLiteral("code"), error.code},
-                      {QStringLiteral("domain"), error.domain},
-                      {QStringLiteral("timings"), QJsonObject{{QStringLiteral("totalMs"), elapsedMs}}}});
+    QJsonObject event = requestFields(request);
+    event.insert(QStringLiteral("error"), error.message);
+    event.insert(QStringLiteral("code"), error.code);
+    event.insert(QStringLiteral("domain"), error.domain);
+    event.insert(QStringLiteral("timings"), QJsonObject{{QStringLiteral("totalMs"), elapsedMs}});
+    journal_->record(QStringLiteral("requestFailed"), event);
 }

@@ -23,7 +23,10 @@ std::optional<HttpConditions> HttpConditions::named(const QString &text) {
         return slow;
     if (text == u"fast")
         return fast;
-    const QStringList parts = text.split(u'_');
+    // LATENCY_DOWN_UP is online.
+    QStringList parts = text.split(u'_');
+    if (parts.size() == 3)
+        parts.prepend(QStringLiteral("0"));
     if (parts.size() != 4 || (parts[0] != u"0" && parts[0] != u"1"))
         return std::nullopt;
     const auto latency = nonNegative(parts[1]);

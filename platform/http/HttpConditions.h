@@ -17,7 +17,7 @@ struct HttpConditions {
     // Milliseconds that bytes take at a rate; 0 when the rate is unlimited.
     static qint64 transferMs(qint64 bytes, int kbps) { return kbps > 0 ? bytes * 8 / kbps : 0; }
 
-    // "offline", "slow", "fast" or OFFLINE_LATENCY_DOWN_UP (such as 0_400_400_100); nothing when
-    // the text is none of these.
+    // "offline", "slow", "fast", OFFLINE_LATENCY_DOWN_UP (such as 0_400_400_100) or LATENCY_DOWN_UP;
+    // nothing when the text is none of these.
     static std::optional<HttpConditions> named(const QString &text);
 };

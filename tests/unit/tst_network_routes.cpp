@@ -279,6 +279,37 @@ private slots:
         QCOMPARE(call("GET", "/network").object.value("latencyMs").toInt(), 0);
     }
 
+    void conditionsByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<int>("downloadKbps");
+        QTest::addColumn<int>("uploadKbps");
+        QTest::newRow("offline") << "offline" << true << true << 0 << 0 << 0;
+        QTest::newRow("slow") << "slow" << true << false << 400 << 400 << 400;
+        QTest::newRow("all four") << "0_400_400_100" << true << false << 400 << 400 << 100;
+        QTest::newRow("offline by number") << "1_0_0_0" << true << true << 0 << 0 << 0;
+        QTest::newRow("online, three numbers") << "250_1000_500" << true << false << 250 << 1000 << 500;
+        QTest::newRow("unknown name") << "3g" << false << false << 0 << 0 << 0;
+        QTest::newRow("negative rate") << "0_1_-1_2" << false << false << 0 << 0 << 0;
+        QTest::newRow("offline flag 2") << "2_0_0_0" << false << false << 0 << 0 << 0;
+        QTest::newRow("two numbers") << "0_1" << false << false << 0 << 0 << 0;
+    }
+    void conditionsByName() {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        const std::optional<HttpConditions> conditions = HttpConditions::named(name);
+        QCOMPARE(conditions.has_value(), valid);
+        if (!valid)
+            return;
+        QFETCH(bool, offline);
+        QFETCH(int, latencyMs);
+        QFETCH(int, downloadKbps);
+        QFETCH(int, uploadKbps);
+        QCOMPARE(*conditions, (HttpConditions{offline, latencyMs, downloadKbps, uploadKbps}));
+    }
+
     void heldRequestAnsweredOnce() {
         call("POST", "/route", "{\"url\": \"**\", \"hold\": true}");
         HttpClient client;
@@ -368,6 +399,7 @@ private slots:
         const QJsonObject response = eventsOf("response").first();
         QCOMPARE(response.value("id"), request.value("id"));
         QCOMPARE(response.value("status").toInt(), 200);
+        QCOMPARE(response.value("action"), request.value("action"));
         QCOMPARE(response.value("body").toString(), QStringLiteral("from server"));
         QCOMPARE(response.value("bodySize").toInt(), 11);
         QCOMPARE(eventsOf("requestFailed").first().value("error").toString(),

@@ -126,3 +126,13 @@ test('--har writes the native traffic as HAR 1.2 when lumo-debug ends', async ()
   assert.equal(entry.response.status, 200);
   assert.equal(entry.response.content.text, '[{"name":"Ada"}]');
 });
+
+test("one route answers the page's own requests too, and offline reaches the page", async () => {
+  // The page's origin is a file: a server would have to allow it, and so does the route.
+  await lumo.route('**/page-data', { json: { side: 'page' }, headers: { 'Access-Control-Allow-Origin': '*' } });
+  const page = await lumo.page();
+  const fetched = await page.evaluate(() => fetch('https://api.example.test/page-data').then(r => r.json()));
+  assert.deepEqual(fetched, { side: 'page' });
+  await lumo.setNetwork({ offline: true });
+  assert.equal(await page.evaluate(() => navigator.onLine), false);
+});
