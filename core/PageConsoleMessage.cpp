@@ -27,7 +27,9 @@ Log::Entry PageConsoleMessage::entry(int level, const QString &message, int line
 }
 
 QString PageConsoleMessage::shortPlace(const QString &source, const QString &wwwDir) {
-    const QUrl url = WwwOrigin::fileLocation(QUrl(source), wwwDir);
+    const QUrl url(source);
+    if (WwwOrigin::contains(url))
+        return url.path().mid(1);
     if (!url.isLocalFile() || wwwDir.isEmpty())
         return source;
     const QString relative = QDir(wwwDir).relativeFilePath(url.toLocalFile());
