@@ -17,7 +17,12 @@ Log::Entry PageConsoleMessage::entry(int level, const QString &message, int line
     if (close > 0) {
         const QString place = message.mid(1, close - 1);
         entry.text = message.mid(close + 1);
-        const qsizetype colon = place.lastIndexOf(QLatin1Char(':'));
+        // A place without a line ends in its location, whose scheme has a colon of its own.
+        qsizetype colon = place.lastIndexOf(QLatin1Char(':'));
+        bool numbered = false;
+        place.mid(colon + 1).toInt(&numbered);
+        if (!numbered)
+            colon = -1;
         source = colon > 0 ? place.left(colon) : place;
         line = colon > 0 ? place.mid(colon + 1) : QString();
     }
@@ -27,7 +32,9 @@ Log::Entry PageConsoleMessage::entry(int level, const QString &message, int line
 }
 
 QString PageConsoleMessage::shortPlace(const QString &source, const QString &wwwDir) {
-    const QUrl url = WwwOrigin::fileLocation(QUrl(source), wwwDir);
+    const QUrl url(source);
+    if (WwwOrigin::contains(url))
+        return url.path().mid(1);
     if (!url.isLocalFile() || wwwDir.isEmpty())
         return source;
     const QString relative = QDir(wwwDir).relativeFilePath(url.toLocalFile());

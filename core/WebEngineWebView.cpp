@@ -223,6 +223,9 @@ void WebEngineWebView::screenTurned() {
 // A page without <meta name="viewport"> is laid out 980 points wide and shown whole, as a phone's
 // engine shows it: the view's zoom makes its width 980 of the page's CSS pixels.
 void WebEngineWebView::fitLayoutWidth() {
+    // The engine's own blank pages (a spare view waiting for its page) keep the view as it is.
+    if (url().scheme() == QLatin1String("about"))
+        return;
     QPointer<WebEngineWebView> self(this);
     evaluateScript(
         QStringLiteral("!document.querySelector('meta[name=\"viewport\"]')"), [self](const QVariant &noMeta) {

@@ -59,18 +59,18 @@ bool WebTouchInput::eventFilter(QObject *watched, QEvent *event) {
         if (mouse->button() != Qt::LeftButton || touching_ || !pressesWebContent(mouse->scenePosition()))
             return false;
         touching_ = true;
-        touch(QEvent::TouchBegin, QEventPoint::Pressed, *mouse);
+        touch(QEvent::TouchBegin, *mouse);
         return true;
     case QEvent::MouseMove:
         if (!touching_)
             return false;
-        touch(QEvent::TouchUpdate, QEventPoint::Updated, *mouse);
+        touch(QEvent::TouchUpdate, *mouse);
         return true;
     case QEvent::MouseButtonRelease:
         if (!touching_ || mouse->button() != Qt::LeftButton)
             return false;
         touching_ = false;
-        touch(QEvent::TouchEnd, QEventPoint::Released, *mouse);
+        touch(QEvent::TouchEnd, *mouse);
         return true;
     default:
         // A second tap is the page's to read as one (the engine knows double taps); no double click.
@@ -83,9 +83,12 @@ bool WebTouchInput::pressesWebContent(const QPointF &scenePoint) const {
     return target && isWebView(target);
 }
 
-void WebTouchInput::touch(QEvent::Type type, QEventPoint::State state, const QMouseEvent &mouse) {
-    QTouchEvent event(type, touchScreen(), mouse.modifiers(),
-                      {QEventPoint(1, state, mouse.scenePosition(), mouse.globalPosition())});
+// The mouse's place and state (pressed, moved or released) as the one finger's: a mouse event made
+// on the touch screen gives the finger's point, known to that screen.
+void WebTouchInput::touch(QEvent::Type type, const QMouseEvent &mouse) {
+    const QMouseEvent onScreen(mouse.type(), mouse.position(), mouse.scenePosition(), mouse.globalPosition(),
+                               mouse.button(), mouse.buttons(), mouse.modifiers(), touchScreen());
+    QTouchEvent event(type, touchScreen(), mouse.modifiers(), {onScreen.points().constFirst()});
     event.setTimestamp(mouse.timestamp());
     QCoreApplication::sendEvent(window_, &event);
 }

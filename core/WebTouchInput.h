@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEvent>
-#include <QEventPoint>
 #include <QObject>
 #include <QPointer>
 
@@ -24,7 +23,7 @@ public:
 private:
     explicit WebTouchInput(QQuickWindow *window);
     bool pressesWebContent(const QPointF &scenePoint) const;
-    void touch(QEvent::Type type, QEventPoint::State state, const QMouseEvent &mouse);
+    void touch(QEvent::Type type, const QMouseEvent &mouse);
     static const QPointingDevice *touchScreen();
 
     QPointer<QQuickWindow> window_;

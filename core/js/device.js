@@ -32,19 +32,18 @@
         });
     }
 
-    // The view's size a turn under way ends at; null between turns.
+    // The view's shape a turn under way ends at; null between turns.
     var expected = null;
     var fallback = 0;
-    // Past this, a view that never reaches the size expected ends the turn anyway.
+    var held = false;
+    // The steps of one change of the view's size reach the page as one resize, this long after the first.
+    var SETTLE_MS = 60;
+    // Past this, a view that never takes the shape expected ends the turn anyway.
     var TURN_LIMIT_MS = 1000;
 
     // By shape: a page shown zoomed (laid out 980 wide) has other CSS sizes than the view's points.
     function atExpectedSize() {
         return innerHeight > 0 && Math.abs(innerWidth / innerHeight - expected.width / expected.height) < 0.02;
-    }
-
-    function agreesWithScreen() {
-        return (innerWidth > innerHeight) === (device.angle % 180 !== 0);
     }
 
     function finishTurn() {
@@ -55,15 +54,32 @@
             screen.orientation.dispatchEvent(new Event('change'));
     }
 
-    // Registered before the page's own listeners: the steps of a turn's resize, and a resize that
-    // comes before the screen has turned, are not the page's to hear.
-    window.addEventListener('resize', function (event) {
-        if (expected ? !atExpectedSize() : !agreesWithScreen()) {
-            event.stopImmediatePropagation();
-            return;
-        }
-        if (expected)
+    function announceResize() {
+        var event = new Event('resize');
+        event.__lumoSettled = true;
+        window.dispatchEvent(event);
+    }
+
+    function release() {
+        held = false;
+        if (!expected) {
+            announceResize();
+        } else if (atExpectedSize()) {
             finishTurn();
+            announceResize();
+        }
+    }
+
+    // Registered before the page's own listeners: the engine's resizes wait until the view has
+    // settled, so that a turn is heard as orientationchange and then one resize.
+    window.addEventListener('resize', function (event) {
+        if (event.__lumoSettled)
+            return;
+        event.stopImmediatePropagation();
+        if (!held) {
+            held = true;
+            setTimeout(release, SETTLE_MS);
+        }
     }, true);
 
     window.__lumoDevice = {
@@ -74,15 +90,17 @@
             device.height = height;
             device.angle = angle;
             expected = { width: viewWidth, height: viewHeight };
-            if (atExpectedSize()) {
-                // The view had its size before the screen turned: the page hears it now.
+            if (!held && atExpectedSize()) {
+                // The view had settled before the screen turned: the page hears the turn now.
                 finishTurn();
-                window.dispatchEvent(new Event('resize'));
+                announceResize();
                 return;
             }
             fallback = setTimeout(function () {
+                if (!expected)
+                    return;
                 finishTurn();
-                window.dispatchEvent(new Event('resize'));
+                announceResize();
             }, TURN_LIMIT_MS);
         }
     };

@@ -94,10 +94,11 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::newRow("absolute") << "http://x.test/a?b=1"
                                   << "http://x.test/a?b=1";
+        // A file of www/ is a location of the application's own origin, www/ its root.
         QTest::newRow("file") << "index.html"
-                              << "www/index.html";
+                              << "lumo://app/index.html";
         QTest::newRow("sub-folder") << "pages/list.html"
-                                    << "www/pages/list.html";
+                                    << "lumo://app/pages/list.html";
         QTest::newRow("query is part of the name") << "index.html?a=1"
                                                    << "";
         QTest::newRow("missing") << "none.html"

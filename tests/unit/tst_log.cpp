@@ -90,6 +90,9 @@ private slots:
             << "Uncaught SyntaxError: x"
             << "lumo://app/js/b.js" << 3 << "Uncaught SyntaxError: x"
             << "js/b.js:3";
+        QTest::newRow("the bridge's place: a page without a line")
+            << placed("lumo://app/demo/a.html", "failed") << "" << 0 << "failed"
+            << "demo/a.html";
         QTest::newRow("no place known") << placed("", "bare") << "" << 0 << "bare"
                                         << "";
         QTest::newRow("a lone mark is text") << QString(PageConsoleMessage::placeSeparator) + "odd"

@@ -30,9 +30,9 @@ test('a tap on a page is a finger: touchstart, touchend, then the compatibility 
   const page = await lumo.page();
   await recordInput(page);
   await lumo.tap(await centreOf(page, '#locate'));
-  await page.waitForFunction(() => window.seen.includes('click'), { timeout: 5000, polling: 20 });
+  await page.waitForFunction(() => window.seen.some(type => type.startsWith('click')), { timeout: 5000, polling: 20 });
   assert.deepEqual(await page.evaluate(() => window.seen),
-                   ['pointerdown:touch', 'touchstart', 'touchend', 'mousedown', 'click']);
+                   ['pointerdown:touch', 'touchstart', 'touchend', 'mousedown', 'click:touch']);
 });
 
 test('a swipe up scrolls the page as a finger does', async () => {
