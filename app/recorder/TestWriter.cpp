@@ -63,9 +63,8 @@ QString TestWriter::literal(const QJsonObject &locator) {
 }
 
 QString TestWriter::pagePattern(const QString &path) {
-    QString escaped = QRegularExpression::escape(path);
-    escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
-    return QLatin1Char('/') + escaped + QStringLiteral("$/");
+    // The escape covers the slashes too.
+    return QLatin1Char('/') + QRegularExpression::escape(path) + QLatin1Char('/');
 }
 
 QString TestWriter::launchOptions(const LaunchSettings &launch) const {
