@@ -30,11 +30,6 @@ QQuickItem *deviceScreenItem(AppDelegate *delegate) {
         QStringLiteral("deviceScreen"));
 }
 
-bool isContainer(const QString &role) {
-    return role == QLatin1String("sheet") || role == QLatin1String("alert") ||
-           role == QLatin1String("overlay");
-}
-
 bool isTextField(const QQuickItem *item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
@@ -45,10 +40,6 @@ const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQ
             if (element.item == i)
                 return &element;
     return nullptr;
-}
-
-QJsonObject pointLocator(const QPointF &point) {
-    return {{QStringLiteral("x"), qRound(point.x())}, {QStringLiteral("y"), qRound(point.y())}};
 }
 
 } // namespace
@@ -159,9 +150,10 @@ void WindowRecorder::released(const QPointF &scenePoint) {
     // A page reports its own clicks; a wheel its settled row.
     if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
         return;
-    const QJsonObject locator = isContainer(role) ? pointLocator(pressPoint_)
-                                                  : NativeLocator::choose(screenAtPress_, *pressedElement_);
-    recorder_->add({RecordedStep::Kind::Tap, locator, {}, {}});
+    recorder_->add({RecordedStep::Kind::Tap,
+                    NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
+                    {},
+                    {}});
     pressedElement_.reset();
 }
 

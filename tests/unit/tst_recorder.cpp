@@ -95,14 +95,19 @@ private slots:
     }
 
     void nativeElementAtPoint() {
-        const QList<ScreenElement> screen{element("button", "确定", {10, 10, 50, 20}),
-                                          element("sheet", "actionSheet", {0, 0, 375, 300}),
-                                          element("webPage", "", {0, 0, 375, 667})};
+        const QList<ScreenElement> screen{
+            element("button", "确定", {10, 10, 50, 20}), element("sheet", "actionSheet", {0, 0, 375, 300}),
+            element("webPage", "", {0, 0, 375, 667}), element("debugButton", "debug", {300, 600, 40, 40})};
         QCOMPARE(NativeLocator::at(screen, {20, 20})->name, QStringLiteral("确定"));
         QCOMPARE(NativeLocator::at(screen, {200, 200})->role, QStringLiteral("sheet"));
         QCOMPARE(NativeLocator::at(screen, {200, 200})->name, QStringLiteral("actionSheet"));
         QCOMPARE(NativeLocator::at(screen, {200, 500})->role, QStringLiteral("webPage"));
+        QCOMPARE(NativeLocator::at(screen, {320, 620})->role, QStringLiteral("debugButton"));
         QVERIFY(!NativeLocator::at(screen, {500, 900}));
+        QCOMPARE(compact(NativeLocator::forTap(screen, screen[1], {200.4, 200.6})),
+                 QStringLiteral(R"({"x":200,"y":201})"));
+        QCOMPARE(compact(NativeLocator::forTap(screen, screen[0], {20, 20})),
+                 QStringLiteral(R"({"name":"确定","role":"button"})"));
     }
 
     void pageLocator_data() {
