@@ -29,8 +29,8 @@ QJsonObject NativeLocator::forTap(const QList<ScreenElement> &screen, const Scre
     return choose(screen, target);
 }
 
-// The smallest element there is the most specific (a floating button over a page); what lies
-// outside a sheet over it (the page under the sheet) is hidden there.
+// The smallest element there is the most specific (a floating button over a page). What a sheet
+// covers is not on the screen's list at all.
 const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const QPointF &point) {
     const ScreenElement *container = nullptr;
     const ScreenElement *smallest = nullptr;
@@ -43,8 +43,6 @@ const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const
                 container = &element;
             continue;
         }
-        if (container && !container->rect.contains(element.rect))
-            continue;
         if (!smallest || area(element) < area(*smallest))
             smallest = &element;
     }

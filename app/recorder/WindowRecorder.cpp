@@ -35,8 +35,9 @@ bool isTextField(const QQuickItem *item) {
 }
 
 const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQuickItem *item) {
-    for (const ScreenElement &element : screen)
-        for (const QQuickItem *i = item; i; i = i->parentItem())
+    // The nearest: a wheel, not the panel around it.
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        for (const ScreenElement &element : screen)
             if (element.item == i)
                 return &element;
     return nullptr;
@@ -184,7 +185,10 @@ void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
 }
 
 void WindowRecorder::watchWheel(QQuickItem *wheel) {
+    // The element may be the wheel's view around the wheel item.
     auto *item = qobject_cast<WheelItem *>(wheel);
+    if (!item && wheel)
+        item = wheel->findChild<WheelItem *>();
     if (!item || watchedWheels_.contains(item))
         return;
     watchedWheels_.insert(item);

@@ -95,18 +95,21 @@ private slots:
     }
 
     void nativeElementAtPoint() {
-        const QList<ScreenElement> screen{
-            element("button", "确定", {10, 10, 50, 20}), element("sheet", "actionSheet", {0, 0, 375, 300}),
-            element("webPage", "", {0, 0, 375, 667}), element("debugButton", "debug", {300, 600, 40, 40})};
-        QCOMPARE(NativeLocator::at(screen, {20, 20})->name, QStringLiteral("确定"));
-        QCOMPARE(NativeLocator::at(screen, {200, 200})->role, QStringLiteral("sheet"));
-        QCOMPARE(NativeLocator::at(screen, {200, 200})->name, QStringLiteral("actionSheet"));
-        QCOMPARE(NativeLocator::at(screen, {200, 500})->role, QStringLiteral("webPage"));
-        QCOMPARE(NativeLocator::at(screen, {320, 620})->role, QStringLiteral("debugButton"));
-        QVERIFY(!NativeLocator::at(screen, {500, 900}));
-        QCOMPARE(compact(NativeLocator::forTap(screen, screen[1], {200.4, 200.6})),
-                 QStringLiteral(R"({"x":200,"y":201})"));
-        QCOMPARE(compact(NativeLocator::forTap(screen, screen[0], {20, 20})),
+        const QList<ScreenElement> page{element("webPage", "", {0, 0, 375, 667}),
+                                        element("debugButton", "debug", {300, 600, 40, 40})};
+        QCOMPARE(NativeLocator::at(page, {200, 500})->role, QStringLiteral("webPage"));
+        QCOMPARE(NativeLocator::at(page, {320, 620})->role, QStringLiteral("debugButton"));
+        QVERIFY(!NativeLocator::at(page, {500, 900}));
+        // A panel's wheel may reach past the dimmed layer it lies on.
+        const QList<ScreenElement> panel{element("sheet", "panel", {0, 0, 375, 667}),
+                                         element("button", "确定", {310, 450, 60, 30}),
+                                         element("wheel", "stringWheel", {0, 490, 375, 200})};
+        QCOMPARE(NativeLocator::at(panel, {340, 460})->name, QStringLiteral("确定"));
+        QCOMPARE(NativeLocator::at(panel, {180, 600})->role, QStringLiteral("wheel"));
+        QCOMPARE(NativeLocator::at(panel, {180, 100})->role, QStringLiteral("sheet"));
+        QCOMPARE(compact(NativeLocator::forTap(panel, panel[0], {180.4, 100.6})),
+                 QStringLiteral(R"({"x":180,"y":101})"));
+        QCOMPARE(compact(NativeLocator::forTap(panel, panel[1], {340, 460})),
                  QStringLiteral(R"({"name":"确定","role":"button"})"));
     }
 
@@ -198,6 +201,14 @@ private slots:
             << QStringList{"let page = await lumo.page();", "await page.locator('#date-open').click();",
                            "await page.locator('#name').fill('Ann');",
                            R"(await page.select('::-p-aria("Size")', 'l');)"};
+        QTest::newRow("a native screen a page opened is waited for")
+            << Steps{inPage(Kind::PageClick, "#list-open"),
+                     native(Kind::Select, roleName("wheel", "stringWheel"), "Cherry"),
+                     native(Kind::Tap, roleName("button", "确定"))}
+            << QStringList{"let page = await lumo.page();", "await page.locator('#list-open').click();",
+                           "await lumo.waitFor({ role: 'wheel', name: 'stringWheel' });",
+                           "await lumo.select('stringWheel', 'Cherry');",
+                           "await lumo.tap({ role: 'button', name: '确定' });"};
         QTest::newRow("a pushed page is waited for, then taken")
             << Steps{inPage(Kind::PageClick, "#page-open"), shown("demo/page2.html"), only(Kind::Back),
                      shown("demo/page.html"), inPage(Kind::PageClick, "#map-read")}
