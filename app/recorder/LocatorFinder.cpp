@@ -70,7 +70,7 @@ void LocatorFinder::find(const QPointF &screenPoint, Answer answer) {
         }
     }
     FoundLocator found;
-    found.locator = NativeLocator::choose(screen, *element);
+    found.locator = NativeLocator::forTap(screen, *element, screenPoint);
     found.text = element->text.isEmpty() ? element->value : element->text;
     found.rect = element->rect;
     answer(found);

@@ -22,8 +22,19 @@ QJsonObject NativeLocator::choose(const QList<ScreenElement> &screen, const Scre
     return {{QStringLiteral("x"), qRound(centre.x())}, {QStringLiteral("y"), qRound(centre.y())}};
 }
 
+QJsonObject NativeLocator::forTap(const QList<ScreenElement> &screen, const ScreenElement &target,
+                                  const QPointF &point) {
+    if (isContainer(target.role))
+        return {{QStringLiteral("x"), qRound(point.x())}, {QStringLiteral("y"), qRound(point.y())}};
+    return choose(screen, target);
+}
+
+// The smallest element there is the most specific (a floating button over a page). What a sheet
+// covers is not on the screen's list at all.
 const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const QPointF &point) {
     const ScreenElement *container = nullptr;
+    const ScreenElement *smallest = nullptr;
+    const auto area = [](const ScreenElement &e) { return e.rect.width() * e.rect.height(); };
     for (const ScreenElement &element : screen) {
         if (!element.rect.contains(point))
             continue;
@@ -32,8 +43,8 @@ const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const
                 container = &element;
             continue;
         }
-        // What lies outside the screen over it (the page under a sheet) is hidden there.
-        return container && !container->rect.contains(element.rect) ? container : &element;
+        if (!smallest || area(element) < area(*smallest))
+            smallest = &element;
     }
-    return container;
+    return smallest ? smallest : container;
 }

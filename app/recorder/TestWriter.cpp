@@ -28,6 +28,17 @@ const char *screenTextHelper =
     "  return element?.text;\n"
     "}\n";
 
+bool isNativeAction(Kind kind) {
+    return kind == Kind::Tap || kind == Kind::Select || kind == Kind::Type;
+}
+
+// Page input followed by native input: the page most likely opened the screen that the next step
+// acts on, which slides in; the client is told to wait for that element first.
+bool opensNativeScreen(const RecordedStep &before, const RecordedStep &step) {
+    return isPageStep(before.kind) && isNativeAction(step.kind) &&
+           step.locator.contains(QStringLiteral("name"));
+}
+
 } // namespace
 
 QString TestWriter::literal(const QString &text) {
@@ -63,9 +74,8 @@ QString TestWriter::literal(const QJsonObject &locator) {
 }
 
 QString TestWriter::pagePattern(const QString &path) {
-    QString escaped = QRegularExpression::escape(path);
-    escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
-    return QLatin1Char('/') + escaped + QStringLiteral("$/");
+    // The escape covers the slashes too.
+    return QLatin1Char('/') + QRegularExpression::escape(path) + QLatin1Char('/');
 }
 
 QString TestWriter::launchOptions(const LaunchSettings &launch) const {
@@ -169,6 +179,8 @@ QString TestWriter::write(const LaunchSettings &launch, const QList<RecordedStep
         pageDeclared = true;
     }
     for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (i > 0 && opensNativeScreen(steps[i - 1], steps[i]))
+            out << indent + QStringLiteral("await lumo.waitFor(%1);").arg(literal(steps[i].locator));
         out << indent + line(steps[i]);
         if (steps[i].kind == Kind::PageShown && pageUsedAfter(steps, i)) {
             out << indent + (pageDeclared ? QString() : QStringLiteral("let ")) +

@@ -9,8 +9,9 @@
 #include <QStringList>
 
 // Writes a recording as a node:test file on the test client: one launch as the session was
-// launched, then one line per step, with waits only where the client does not wait by itself (a page
-// pushed or popped) and checks as assertions.
+// launched, then one line per step, with waits only where the next step needs them (a page pushed
+// or popped; a native element after page input, which may have opened its screen) and checks as
+// assertions.
 class TestWriter {
 public:
     explicit TestWriter(QString clientModule = QStringLiteral("lumo-test"))

@@ -30,25 +30,17 @@ QQuickItem *deviceScreenItem(AppDelegate *delegate) {
         QStringLiteral("deviceScreen"));
 }
 
-bool isContainer(const QString &role) {
-    return role == QLatin1String("sheet") || role == QLatin1String("alert") ||
-           role == QLatin1String("overlay");
-}
-
 bool isTextField(const QQuickItem *item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
 const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQuickItem *item) {
-    for (const ScreenElement &element : screen)
-        for (const QQuickItem *i = item; i; i = i->parentItem())
+    // The nearest: a wheel, not the panel around it.
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        for (const ScreenElement &element : screen)
             if (element.item == i)
                 return &element;
     return nullptr;
-}
-
-QJsonObject pointLocator(const QPointF &point) {
-    return {{QStringLiteral("x"), qRound(point.x())}, {QStringLiteral("y"), qRound(point.y())}};
 }
 
 } // namespace
@@ -159,9 +151,10 @@ void WindowRecorder::released(const QPointF &scenePoint) {
     // A page reports its own clicks; a wheel its settled row.
     if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
         return;
-    const QJsonObject locator = isContainer(role) ? pointLocator(pressPoint_)
-                                                  : NativeLocator::choose(screenAtPress_, *pressedElement_);
-    recorder_->add({RecordedStep::Kind::Tap, locator, {}, {}});
+    recorder_->add({RecordedStep::Kind::Tap,
+                    NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
+                    {},
+                    {}});
     pressedElement_.reset();
 }
 
@@ -192,7 +185,10 @@ void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
 }
 
 void WindowRecorder::watchWheel(QQuickItem *wheel) {
+    // The element may be the wheel's view around the wheel item.
     auto *item = qobject_cast<WheelItem *>(wheel);
+    if (!item && wheel)
+        item = wheel->findChild<WheelItem *>();
     if (!item || watchedWheels_.contains(item))
         return;
     watchedWheels_.insert(item);

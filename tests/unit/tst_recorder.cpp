@@ -36,6 +36,10 @@ RecordedStep inPage(Kind kind, const QString &selector, const QString &value = {
     return {kind, {}, selector, value};
 }
 
+RecordedStep only(Kind kind) {
+    return {kind, {}, {}, {}};
+}
+
 RecordedStep shown(const QString &page) {
     return {Kind::PageShown, {}, {}, page};
 }
@@ -47,7 +51,10 @@ QString compact(const QJsonObject &object) {
 // The lines between the test's opening and its end.
 QStringList body(const QString &file) {
     const QStringList lines = file.split(QLatin1Char('\n'));
-    const qsizetype start = lines.indexOf(QRegularExpression(QStringLiteral("^test\\(")));
+    const auto opening = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("test("));
+    });
+    const qsizetype start = opening - lines.begin();
     const qsizetype end = lines.lastIndexOf(QStringLiteral("});"));
     QStringList inside = lines.mid(start + 1, end - start - 1);
     for (QString &line : inside)
@@ -88,14 +95,22 @@ private slots:
     }
 
     void nativeElementAtPoint() {
-        const QList<ScreenElement> screen{element("button", "确定", {10, 10, 50, 20}),
-                                          element("sheet", "actionSheet", {0, 0, 375, 300}),
-                                          element("webPage", "", {0, 0, 375, 667})};
-        QCOMPARE(NativeLocator::at(screen, {20, 20})->name, QStringLiteral("确定"));
-        QCOMPARE(NativeLocator::at(screen, {200, 200})->role, QStringLiteral("sheet"));
-        QCOMPARE(NativeLocator::at(screen, {200, 200})->name, QStringLiteral("actionSheet"));
-        QCOMPARE(NativeLocator::at(screen, {200, 500})->role, QStringLiteral("webPage"));
-        QVERIFY(!NativeLocator::at(screen, {500, 900}));
+        const QList<ScreenElement> page{element("webPage", "", {0, 0, 375, 667}),
+                                        element("debugButton", "debug", {300, 600, 40, 40})};
+        QCOMPARE(NativeLocator::at(page, {200, 500})->role, QStringLiteral("webPage"));
+        QCOMPARE(NativeLocator::at(page, {320, 620})->role, QStringLiteral("debugButton"));
+        QVERIFY(!NativeLocator::at(page, {500, 900}));
+        // A panel's wheel may reach past the dimmed layer it lies on.
+        const QList<ScreenElement> panel{element("sheet", "panel", {0, 0, 375, 667}),
+                                         element("button", "确定", {310, 450, 60, 30}),
+                                         element("wheel", "stringWheel", {0, 490, 375, 200})};
+        QCOMPARE(NativeLocator::at(panel, {340, 460})->name, QStringLiteral("确定"));
+        QCOMPARE(NativeLocator::at(panel, {180, 600})->role, QStringLiteral("wheel"));
+        QCOMPARE(NativeLocator::at(panel, {180, 100})->role, QStringLiteral("sheet"));
+        QCOMPARE(compact(NativeLocator::forTap(panel, panel[0], {180.4, 100.6})),
+                 QStringLiteral(R"({"x":180,"y":101})"));
+        QCOMPARE(compact(NativeLocator::forTap(panel, panel[1], {340, 460})),
+                 QStringLiteral(R"({"name":"确定","role":"button"})"));
     }
 
     void pageLocator_data() {
@@ -106,7 +121,8 @@ private slots:
                                        << R"([data-testid="save"])";
         QTest::newRow("then id") << PageTarget{"", "map-set", "Save", true, "Save", true, path} << "#map-set";
         QTest::newRow("an id CSS cannot name bare")
-            << PageTarget{"", "2nd \"one\"", "", false, "", false, path} << R"([id="2nd \"one\""])";
+            << PageTarget{"", "2nd \"one\"", "", false, "", false, path}
+            << QStringLiteral("[id=\"2nd \\\"one\\\"\"]");
         QTest::newRow("unique name") << PageTarget{"", "", "Read the map", true, "Read", true, path}
                                      << R"(::-p-aria("Read the map"))";
         QTest::newRow("name shared: unique text")
@@ -171,8 +187,8 @@ private slots:
                      native(Kind::Tap, {{"x", 12}, {"y", 30}}),
                      native(Kind::Select, roleName("wheel", "dateWheelDays"), "5日"),
                      native(Kind::Type, roleName("textField", "message"), "it's\nfine"),
-                     RecordedStep{Kind::Back},
-                     RecordedStep{Kind::Rotate, {}, {}, "landscape"}}
+                     only(Kind::Back),
+                     RecordedStep{Kind::Rotate, {}, {}, QStringLiteral("landscape")}}
             << QStringList{"await lumo.tap({ role: 'button', name: '确定' });",
                            "await lumo.tap({ x: 12, y: 30 });",
                            "await lumo.select('dateWheelDays', '5日');",
@@ -185,14 +201,22 @@ private slots:
             << QStringList{"let page = await lumo.page();", "await page.locator('#date-open').click();",
                            "await page.locator('#name').fill('Ann');",
                            R"(await page.select('::-p-aria("Size")', 'l');)"};
+        QTest::newRow("a native screen a page opened is waited for")
+            << Steps{inPage(Kind::PageClick, "#list-open"),
+                     native(Kind::Select, roleName("wheel", "stringWheel"), "Cherry"),
+                     native(Kind::Tap, roleName("button", "确定"))}
+            << QStringList{"let page = await lumo.page();", "await page.locator('#list-open').click();",
+                           "await lumo.waitFor({ role: 'wheel', name: 'stringWheel' });",
+                           "await lumo.select('stringWheel', 'Cherry');",
+                           "await lumo.tap({ role: 'button', name: '确定' });"};
         QTest::newRow("a pushed page is waited for, then taken")
-            << Steps{inPage(Kind::PageClick, "#page-open"), shown("demo/page2.html"),
-                     RecordedStep{Kind::Back}, shown("demo/page.html"), inPage(Kind::PageClick, "#map-read")}
+            << Steps{inPage(Kind::PageClick, "#page-open"), shown("demo/page2.html"), only(Kind::Back),
+                     shown("demo/page.html"), inPage(Kind::PageClick, "#map-read")}
             << QStringList{"let page = await lumo.page();",
                            "await page.locator('#page-open').click();",
-                           R"(await lumo.waitFor({ page: /demo\/page2\.html$/ });)",
+                           R"(await lumo.waitFor({ page: /demo\/page2\.html/ });)",
                            "await lumo.back();",
-                           R"(await lumo.waitFor({ page: /demo\/page\.html$/ });)",
+                           R"(await lumo.waitFor({ page: /demo\/page\.html/ });)",
                            "page = await lumo.page();",
                            "await page.locator('#map-read').click();"};
         QTest::newRow("checks are assertions")
@@ -212,8 +236,10 @@ private slots:
         if (lines.contains(QStringLiteral("let page = await lumo.page();"))) {
             QCOMPARE(written.count(QStringLiteral("let page = await lumo.page();")), 1);
             const qsizetype taken = written.indexOf(QStringLiteral("let page = await lumo.page();"));
-            const qsizetype used =
-                written.indexOf(QRegularExpression(QStringLiteral("\\bpage[.,]|, page,|\\(page,")));
+            const auto use = std::find_if(written.begin(), written.end(), [](const QString &line) {
+                return line.contains(QStringLiteral("page.")) || line.contains(QStringLiteral("(page,"));
+            });
+            const qsizetype used = use - written.begin();
             QVERIFY2(taken < used, qPrintable(written.join('\n')));
             written.removeAt(taken);
             lines.removeOne(QStringLiteral("let page = await lumo.page();"));
@@ -260,7 +286,7 @@ private slots:
         recorder.add(native(Kind::Select, roleName("wheel", "w"), "1"));
         QCOMPARE(read(), QStringList{"await lumo.select('w', '1');"});
         recorder.add(native(Kind::Select, roleName("wheel", "w"), "2"));
-        recorder.add(RecordedStep{Kind::Back});
+        recorder.add(only(Kind::Back));
         QCOMPARE(read(), (QStringList{"await lumo.select('w', '2');", "await lumo.back();"}));
         Recorder unwritable(dir.filePath(QStringLiteral("missing/folder/x.test.js")), {});
         QVERIFY(!unwritable.save());

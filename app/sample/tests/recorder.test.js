@@ -36,35 +36,48 @@ async function untilSteps(count) {
 
 // The centre of a page element in the screen's points.
 async function inPage(selector) {
-  await lumo.waitFor({ role: 'wheel', gone: true });
+  await wheelGone();
+  await lumo.waitFor({ role: 'webPage' });
   const view = (await lumo.screen()).find(element => element.role === 'webPage');
   const rect = await (await lumo.page()).$eval(selector, element => {
+    element.scrollIntoView({ block: 'center' });
     const r = element.getBoundingClientRect();
     return { x: r.x, y: r.y, width: r.width, height: r.height };
   });
   return { x: view.rect.x + rect.x + rect.width / 2, y: view.rect.y + rect.y + rect.height / 2 };
 }
 
+// Once it has stopped moving (panels slide in).
 async function native(shows, predicate) {
   await lumo.waitFor(shows);
-  const element = (await lumo.screen()).find(predicate);
+  let element;
+  for (let last; ; last = element) {
+    element = (await lumo.screen()).find(predicate);
+    if (!element || JSON.stringify(element.rect) === JSON.stringify(last?.rect)) break;
+    await new Promise(done => setTimeout(done, 50));
+  }
   assert.ok(element, 'the native element is on the screen');
   return { x: element.rect.x + element.rect.width / 2, y: element.rect.y + element.rect.height / 2 };
 }
 
+const panel = { role: 'wheel' };
+const wheelGone = () => lumo.waitFor({ role: 'wheel', gone: true });
 const targets = [
   ['a page button by its id', () => inPage('#list-open'), 'page'],
-  ['a wheel panel title', () => native({ role: 'wheel' }, e => e.role === 'text' && e.name), 'native'],
-  ['a wheel panel button', () => native({ role: 'wheel' }, e => e.role === 'button' && e.name === '确定'), 'native'],
-  ['a heading by its accessible name', () => inPage('h1'), 'page'],
-  ['a section heading', () => inPage('#time h2'), 'page'],
+  ['a wheel panel button', () => native(panel, e => e.role === 'button' && e.name === '确定'), 'native'],
+  ['a heading by its text', () => inPage('h1'), 'page'],
+  ['a section heading by its accessible name', () => inPage('#time h2'), 'page'],
   ['code in a paragraph: its path', () => inPage('header code'), 'page'],
   ['a counter by its id', () => inPage('#task-count'), 'page'],
   ['the date button', () => inPage('#date-open'), 'page'],
-  ['the date panel cancel button', () => native({ role: 'wheel' }, e => e.role === 'button' && e.name === '取消'),
-   'native'],
+  ['the date panel cancel button', () => native(panel, e => e.role === 'button' && e.name === '取消'), 'native'],
+  ['the list button again', () => inPage('#list-open'), 'page'],
+  ['the dimmed screen over the page: the point', async () => {
+    await lumo.waitFor(panel);
+    return { x: 180, y: 120 };
+  }, 'native'],
   ['the debug button', async () => {
-    await lumo.waitFor({ role: 'wheel', gone: true });
+    await wheelGone();
     return native({ role: 'debugButton' }, e => e.role === 'debugButton');
   }, 'native'],
 ];
