@@ -71,7 +71,10 @@ for (let i = 0; i < tapCount; ++i) {
   await new Promise(done => setTimeout(done, 350)); // the panel has slid in
   const started = Date.now();
   await lumo.tap({ role: 'button', name: '确定' });
-  const event = await lumo.waitForEvent('console', e => e.text.startsWith('bench-callback'));
+  // A loaded machine can hold the callback back for seconds: a late one is measured, not lost. The
+  // event's text can begin with the caller's place between two U+2063 marks.
+  const event = await lumo.waitForEvent('console', e => e.text.includes('bench-callback'),
+    { timeoutMs: 30000 });
   taps.push(event.time - started);
   await lumo.waitFor({ role: 'wheel', gone: true });
 }

@@ -173,7 +173,7 @@ void pushTimingsAndMemory() {
         if (!loaded.wait(10000))
             BenchRun::missed("a pushed page did not load");
         pushes << timer.nsecsElapsed() / 1e6;
-        if (harness.core()->pageStack().size() == 5)
+        if (harness.core()->pageStack().size() == 5 && count + 1 > 5)
             std::printf("PSS with 5 pages (MB): %.1f\n", (QTest::qWait(500), processTreePssMb()));
     }
     QTest::qWait(500);

@@ -185,12 +185,12 @@ private slots:
         const QString blank = QDir(folder).filePath(QStringLiteral("blank.png"));
         QVERIFY(blankPicture().save(blank));
         QStringList lines;
-        Log::setTap([&lines](const QString &line) { lines << line; });
+        const int sink = Log::addSink([&lines](const Log::Entry &, const QString &line) { lines << line; });
         QrDecoderViewController *scanner = presentScanner();
         scanner->pickPicture();
         scanner->album()->openFolder(folder);
         scanner->album()->openRow(0);
-        Log::setTap({});
+        Log::removeSink(sink);
         QCOMPARE(answers_.size(), 1);
         QVERIFY(!answers_.first().success);
         QVERIFY2(lines.contains(QStringLiteral("The picture %1 holds no QR code.").arg(blank)),
