@@ -82,8 +82,10 @@ quint16 startLumo(QProcess &lumo, const QStringList &arguments) {
     QString err;
     QElapsedTimer clock;
     clock.start();
-    while (!line.match(err).hasMatch() && clock.elapsed() < 30000 && lumo.waitForReadyRead(1000))
+    while (!line.match(err).hasMatch() && clock.elapsed() < 30000 && lumo.state() == QProcess::Running) {
+        lumo.waitForReadyRead(200);
         err += QString::fromUtf8(lumo.readAllStandardError());
+    }
     const auto match = line.match(err);
     return match.hasMatch() && match.captured(2).toLatin1() == token ? quint16(match.captured(1).toUInt())
                                                                      : 0;
@@ -172,8 +174,8 @@ private slots:
                                     << 400;
         QTest::newRow("unknown member")
             << QByteArray("POST") << QByteArray("/back") << QByteArray(R"({"x":1})") << 400;
-        QTest::newRow("nothing named")
-            << QByteArray("POST") << QByteArray("/tap") << QByteArray(R"({"name":"no such button"})") << 404;
+        QTest::newRow("nothing named") << QByteArray("POST") << QByteArray("/tap")
+                                       << QByteArray(R"({"name":"no such button","timeoutMs":50})") << 404;
         QTest::newRow("off the screen")
             << QByteArray("POST") << QByteArray("/tap") << QByteArray(R"({"x":-1,"y":5})") << 400;
         QTest::newRow("bad latitude") << QByteArray("POST") << QByteArray("/location")
