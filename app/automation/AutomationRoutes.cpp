@@ -650,11 +650,11 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
     restoreLaunchSettings();
     ApplicationFolders::setHomeDir(homeDir);
     freshHome_ = std::move(fresh);
-    // The new launch's own events (its start page pushed) come after the reset.
-    journal_.forget();
-    journal_.record(QStringLiteral("reset"), {{QStringLiteral("home"), homeDir}});
     delegate_->launchApp();
     watcher_.followPageController();
+    // Clients read what happens after the reset event: the launch's own start is part of it.
+    journal_.forget();
+    journal_.record(QStringLiteral("reset"), {{QStringLiteral("home"), homeDir}});
     LumoCoreViewController *controller = delegate_->pageController();
     LumoViewController *first = controller ? controller->getCurrentVC() : nullptr;
     WebView *view = first ? first->webView() : nullptr;
