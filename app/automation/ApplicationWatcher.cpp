@@ -128,9 +128,11 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
     if (!view)
         return;
     const QString id = pageIdOf(page);
-    connect(view, &WebView::loadFinished, this, [this, view, id](const QUrl &, bool ok) {
-        if (ok)
-            giveId(view, id);
+    holdsId_.insert(view, false);
+    connect(view, &QObject::destroyed, this, [this, view] { holdsId_.remove(view); });
+    connect(view, &WebView::loadStarted, this, [this, view] { holdsId_[view] = false; });
+    connect(view, &WebView::loadFinished, this, [this, view, id] {
+        giveId(view, id);
         emit pagesChanged();
     });
     connect(view, &WebView::consoleMessage, this, [this, id](int level, const QString &message) {
@@ -143,24 +145,31 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
         giveId(view, id);
 }
 
-// Once per document: the bridge is in every document from its start, so it is there at its load.
+// At each document's load, and again when the pages are asked for while a document has not taken it.
 void ApplicationWatcher::giveId(WebView *view, const QString &id) {
-    view->evaluateScript(QStringLiteral("window.lumo && (window.lumo.pageId = '%1')").arg(id), {});
+    view->evaluateScript(QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(id),
+                         [this, view = QPointer<WebView>(view)](const QVariant &taken) {
+                             if (view && taken.toBool() && holdsId_.contains(view))
+                                 holdsId_[view] = true;
+                         });
 }
 
 QString ApplicationWatcher::pageIdOf(const LumoViewController *page) const {
     return pageIds_.value(page);
 }
 
-QJsonArray ApplicationWatcher::pages() const {
+QJsonArray ApplicationWatcher::pages() {
     QJsonArray pages;
     if (!controller_)
         return pages;
     const QList<PageInfoPtr> &stack = controller_->pageStack();
     for (qsizetype i = 0; i < stack.size(); ++i) {
         const LumoViewController *page = stack.at(i)->vc.get();
-        const WebView *view = page ? page->webView() : nullptr;
-        QQuickItem *item = view ? const_cast<WebView *>(view)->item() : nullptr;
+        WebView *view = page ? page->webView() : nullptr;
+        QQuickItem *item = view ? view->item() : nullptr;
+        if (view && holdsId_.contains(view) && !holdsId_.value(view) && item &&
+            !item->property("loading").toBool())
+            giveId(view, pageIdOf(page));
         pages.append(
             QJsonObject{{QStringLiteral("index"), i},
                         {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},

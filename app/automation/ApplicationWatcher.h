@@ -23,7 +23,8 @@ public:
     ~ApplicationWatcher() override;
 
     // The page stack, bottom to top: index, url, title, pageId.
-    QJsonArray pages() const;
+    // Offers a page its id again where its document has not taken it yet.
+    QJsonArray pages();
     // The page controller was replaced (a new launch in the same process).
     void followPageController();
     // The names of the native screens shown now, top-most last.
@@ -45,6 +46,8 @@ private:
     QPointer<LumoCoreViewController> controller_;
     QList<QPointer<LumoViewController>> stack_;
     QHash<const LumoViewController *, QString> pageIds_;
+    // Whether each page's document holds its id.
+    QHash<const QObject *, bool> holdsId_;
     int nextPageId_ = 1;
     int logSink_ = 0;
 };

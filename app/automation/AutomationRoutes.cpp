@@ -59,6 +59,10 @@ AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> dev
     connect(&journal_, &EventJournal::recorded, this, &AutomationRoutes::checkPending);
     connect(&ShownScreens::instance(), &ShownScreens::changed, this, &AutomationRoutes::checkPending);
     connect(&watcher_, &ApplicationWatcher::pagesChanged, this, &AutomationRoutes::checkPending);
+    // Fades and glides that no owner reports still end on an animation step of the window, which
+    // only steps while something moves.
+    connect(delegate->window()->window(), &QQuickWindow::afterAnimating, this,
+            &AutomationRoutes::checkPending);
 }
 
 AutomationRoutes::~AutomationRoutes() = default;
@@ -701,6 +705,7 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
     network_.reset();
     delegate_->launchApp();
     watcher_.followPageController();
+    // Clients read what happens after the reset event: the launch's own start is part of it.
     journal_.forget();
     journal_.record(QStringLiteral("reset"), {{QStringLiteral("home"), homeDir}});
     LumoCoreViewController *controller = delegate_->pageController();

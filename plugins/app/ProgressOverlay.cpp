@@ -1,6 +1,7 @@
 #include "plugins/app/ProgressOverlay.h"
 
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ShownScreens.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -53,6 +54,7 @@ ProgressOverlay *ProgressOverlay::create(QQuickItem *view) {
     connect(item, &QQuickItem::widthChanged, overlay, &ProgressOverlay::relayout);
     connect(item, &QQuickItem::heightChanged, overlay, &ProgressOverlay::relayout);
     connect(item, SIGNAL(fadedOut()), overlay, SLOT(fadedOut()));
+    connect(item, SIGNAL(fadedIn()), overlay, SLOT(fadedIn()));
     overlay->bringToFront();
     overlay->relayout();
     return overlay;
@@ -109,16 +111,22 @@ void ProgressOverlay::bringToFront() {
     item_->setZ(top + 1);
 }
 
+// Told to the shown screens, so that whoever waits for an overlay hears of it.
 void ProgressOverlay::show() {
     hideTimer_.stop();
-    if (item_)
-        item_->setProperty("shown", true);
+    if (!item_)
+        return;
+    item_->setProperty("shown", true);
+    ShownScreens::instance().show(
+        item_, [this] { hide(); }, true);
 }
 
 void ProgressOverlay::hide() {
     hideTimer_.stop();
-    if (item_)
-        item_->setProperty("shown", false);
+    if (!item_)
+        return;
+    item_->setProperty("shown", false);
+    ShownScreens::instance().close(item_, false);
 }
 
 void ProgressOverlay::hideAfter(int delayMs) {
@@ -129,7 +137,12 @@ bool ProgressOverlay::isShown() const {
     return item_ && item_->property("shown").toBool();
 }
 
+void ProgressOverlay::fadedIn() {
+    ShownScreens::instance().settle(item_);
+}
+
 void ProgressOverlay::fadedOut() {
+    ShownScreens::instance().gone(item_);
     emit hidden();
     if (removedWhenHidden_) {
         if (item_)

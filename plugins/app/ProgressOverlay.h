@@ -50,6 +50,7 @@ signals:
     void hidden();
 
 private slots:
+    void fadedIn();
     void fadedOut();
 
 private:

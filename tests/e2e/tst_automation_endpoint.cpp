@@ -103,8 +103,8 @@ private slots:
                                     << 400;
         QTest::newRow("unknown member")
             << QByteArray("POST") << QByteArray("/back") << QByteArray(R"({"x":1})") << 400;
-        QTest::newRow("nothing named")
-            << QByteArray("POST") << QByteArray("/tap") << QByteArray(R"({"name":"no such button"})") << 404;
+        QTest::newRow("nothing named") << QByteArray("POST") << QByteArray("/tap")
+                                       << QByteArray(R"({"name":"no such button","timeoutMs":50})") << 404;
         QTest::newRow("off the screen")
             << QByteArray("POST") << QByteArray("/tap") << QByteArray(R"({"x":-1,"y":5})") << 400;
         QTest::newRow("bad latitude") << QByteArray("POST") << QByteArray("/location")

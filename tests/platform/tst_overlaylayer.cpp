@@ -111,7 +111,8 @@ private slots:
         QFETCH(QString, over);
         QFETCH(bool, pageScrolls);
         QQuickWindow window;
-        window.resize(375, 667);
+        // Never shown: the content item takes the size a shown window would give it.
+        window.contentItem()->setSize({375, 667});
         auto *screen = new QQuickItem(window.contentItem());
         screen->setObjectName("deviceScreen");
         screen->setSize({375, 667});

@@ -17,6 +17,7 @@ Item {
     property int labelFontSize: 16
     property int detailsFontSize: 12
     property int fadeMs: 300
+    signal fadedIn()
     signal fadedOut()
 
     opacity: shown ? 1 : 0
@@ -24,7 +25,7 @@ Item {
     Behavior on opacity {
         NumberAnimation {
             duration: overlay.fadeMs
-            onRunningChanged: if (!running && !overlay.shown) overlay.fadedOut()
+            onRunningChanged: if (!running) overlay.shown ? overlay.fadedIn() : overlay.fadedOut()
         }
     }
 
