@@ -1,5 +1,6 @@
 // Every JavaScript example of the README's test section and of docs/testing.md is a file of the
-// sample's suite (app/sample/tests/docs/), shown exactly, so an example that breaks fails the suite.
+// sample's suites (app/sample/tests/docs/, and the Playwright Test files of app/sample/playwright/),
+// shown exactly, so an example that breaks fails a suite.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
@@ -8,8 +9,9 @@ import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const examplesDir = 'app/sample/tests/docs';
-const examples = readdirSync(join(root, examplesDir)).filter(name => name.endsWith('.test.js'))
-  .map(name => ({ name, code: readFileSync(join(root, examplesDir, name), 'utf8') }));
+const filesOf = (dir, suffix) => readdirSync(join(root, dir)).filter(name => name.endsWith(suffix))
+  .map(name => ({ name: `${dir}/${name}`, code: readFileSync(join(root, dir, name), 'utf8') }));
+const examples = [...filesOf(examplesDir, '.test.js'), ...filesOf('app/sample/playwright', '.spec.mjs')];
 
 // The part of a document from a heading to the next heading of its level; the whole without one.
 function section(text, heading) {
@@ -36,13 +38,13 @@ for (const { file, heading } of documents) {
     assert.ok(blocks.length > 0, `${file} shows no example`);
     for (const { index, code } of blocks) {
       assert.ok(examples.some(example => example.code === code),
-                `example ${index + 1} of ${file} is no file of ${examplesDir}:\n${code}`);
+                `example ${index + 1} of ${file} is no file of ${examplesDir} or app/sample/playwright:\n${code}`);
     }
   });
 }
 
 test(`every file of ${examplesDir} is shown in a document`, () => {
-  for (const { name, code } of examples) {
-    assert.ok(shown.some(block => block.code === code), `${examplesDir}/${name} is shown nowhere, or differs`);
+  for (const { name, code } of examples.filter(example => example.name.startsWith(examplesDir))) {
+    assert.ok(shown.some(block => block.code === code), `${name} is shown nowhere, or differs`);
   }
 });

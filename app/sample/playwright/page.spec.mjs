@@ -1,6 +1,6 @@
 // Some of the sample's page tests (tests/page.test.js) as Playwright Test code: the same application,
 // driven through the fixture of lumo-test instead of a browser of Playwright's own.
-import { test, expect } from '../../../testing/playwright-test.js';
+import { test, expect } from 'lumo-test/playwright-test';
 
 test('page 2 opens with its parameters and its back callback runs in the first page', async ({ lumo, page }) => {
   await page.click('#page-open');
