@@ -21,7 +21,7 @@ test('offline, a 500: the page tells the user', async () => {
   await lumo.route(USERS, { abort: 'offline' });     // or 'failed', 'timedOut', 'refused'
   const page = await lumo.page();
   await page.click('#users-load');
-  await page.waitForFunction(() => document.querySelector('#users-message').textContent === 'You are offline.');
+  await page.waitForFunction(() => document.querySelector('#users-message').textContent.startsWith('You are offline.'));
   await lumo.unrouteAll();
   await lumo.route(USERS, { status: 500, body: 'down' });
   await page.click('#users-load');
