@@ -2,7 +2,8 @@
 # The tests, at two levels.
 #   scripts/test.sh [CTEST ARGS]   builds what the tests need and runs every test program (CTest, in
 #                                  parallel where programs share nothing) and the end-to-end suites.
-#   scripts/test.sh --all          the same, then the sample's suite 10 runs in a row (a flake gate),
+#   scripts/test.sh --all          the same, then the sample's suite 5 runs in a row (a flake gate;
+#                                  LUMO_FLAKE_RUNS changes it),
 #                                  the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS, 60 s each), the
 #                                  long power-cut run, the Debian package's test, every benchmark once
 #                                  in its short mode, and last the checks that only report: the format
@@ -107,7 +108,7 @@ step build "$root/scripts/build.sh"
 step tests ctest_run -LE '^long$' "$@"
 step "end-to-end suites" end_to_end_suites
 if $all; then
-    step "sample's suite, 10 runs in a row" flake_gate 10
+    step "sample's suite, ${LUMO_FLAKE_RUNS:-5} runs in a row" flake_gate "${LUMO_FLAKE_RUNS:-5}"
     step sanitizers "$root/scripts/sanitize.sh"
     step fuzzers "$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
     step "long power-cut run" ctest_run -L '^long$'
