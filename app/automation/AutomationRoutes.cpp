@@ -734,9 +734,9 @@ void AutomationRoutes::reset(RequestMembers &members, const QUrlQuery &, const A
 }
 
 bool AutomationRoutes::mayHold(const QString &path) {
-    static const QStringList holding{QStringLiteral("/tap"),    QStringLiteral("/select"),
-                                     QStringLiteral("/type"),   QStringLiteral("/wait"),
-                                     QStringLiteral("/events"), QStringLiteral("/reset"),
+    static const QStringList holding{QStringLiteral("/tap"),       QStringLiteral("/select"),
+                                     QStringLiteral("/type"),      QStringLiteral("/wait"),
+                                     QStringLiteral("/events"),    QStringLiteral("/reset"),
                                      QStringLiteral("/screenshot")};
     return holding.contains(path);
 }
