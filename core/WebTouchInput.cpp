@@ -45,11 +45,12 @@ void WebTouchInput::install(QQuickWindow *window) {
 WebTouchInput::WebTouchInput(QQuickWindow *window) : QObject(window), window_(window) {}
 
 bool WebTouchInput::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != window_)
-        return false;
+    // The type first: a window being destroyed still sends events, and is no QQuickWindow by then.
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick)
+        return false;
+    if (watched != parent())
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->source() != Qt::MouseEventNotSynthesized)
