@@ -37,7 +37,12 @@ test('a tap on a page is a finger: touchstart, touchend, then the compatibility 
 
 test('a swipe up scrolls the page as a finger does', async () => {
   const page = await lumo.page();
-  await page.evaluate(() => { document.body.style.minHeight = '3000px'; window.scrollTo(0, 0); });
+  // The taller page reaches the compositor, which scrolls for a finger, only with a frame drawn.
+  await page.evaluate(() => new Promise(drawn => {
+    document.body.style.minHeight = '3000px';
+    window.scrollTo(0, 0);
+    requestAnimationFrame(() => requestAnimationFrame(drawn));
+  }));
   await lumo.swipe({ x: 180, y: 500 }, { x: 180, y: 200 }, 300);
   await page.waitForFunction(() => window.scrollY > 100, { timeout: 5000, polling: 20 });
 });
