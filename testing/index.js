@@ -457,7 +457,12 @@ export class Lumo {
           const id = await Promise.race([
             page?.evaluate(() => window.lumo && window.lumo.pageId).catch(error => `(${error.message})`),
             deadlineAfter(1000).then(() => '(no answer)')]);
-          if (id === wanted.pageId) return page;
+          if (id === wanted.pageId) {
+            // A page is handed over once its document is parsed, so a test can click at once.
+            await page.waitForFunction(() => document.readyState !== 'loading',
+                                       { timeout: Math.max(1000, deadline - Date.now()), polling: 20 }).catch(() => {});
+            return page;
+          }
           seen.push(`${target.url()} ${id}`);
         }
       }
