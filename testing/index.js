@@ -458,8 +458,9 @@ export class Lumo {
             page?.evaluate(() => window.lumo && window.lumo.pageId).catch(error => `(${error.message})`),
             deadlineAfter(1000).then(() => '(no answer)')]);
           if (id === wanted.pageId) {
-            // A page is handed over once its document is parsed, so a test can click at once.
-            await page.waitForFunction(() => document.readyState !== 'loading',
+            // A page is handed over once its own document is parsed (not the blank one a web view
+            // starts on), so a test can click at once.
+            await page.waitForFunction(() => location.protocol !== 'about:' && document.readyState !== 'loading',
                                        { timeout: Math.max(1000, deadline - Date.now()), polling: 20 }).catch(() => {});
             return page;
           }
