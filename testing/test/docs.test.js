@@ -11,7 +11,7 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const examplesDir = 'app/sample/tests/docs';
 const filesOf = (dir, suffix) => readdirSync(join(root, dir)).filter(name => name.endsWith(suffix))
   .map(name => ({ name: `${dir}/${name}`, code: readFileSync(join(root, dir, name), 'utf8') }));
-const examples = [...filesOf(examplesDir, '.test.js'), ...filesOf('app/sample/playwright', '.spec.mjs')];
+const examples = [...filesOf(examplesDir, '.test.js'), ...filesOf('app/sample/playwright', '.pw.mjs')];
 
 // The part of a document from a heading to the next heading of its level; the whole without one.
 function section(text, heading) {

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 
 export default {
   testDir: '.',
+  testMatch: '*.pw.mjs',
   outputDir: join(tmpdir(), 'lumo-playwright-results'),
   workers: 1,
   timeout: 60000,
