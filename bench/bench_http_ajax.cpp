@@ -2,6 +2,7 @@
 // local server: the median of sequential requests, and 500 requests in flight at once.
 // Budget: ajax at most 1.5 times the bare median; no result lost at 500 in flight.
 #include "bench/BenchRun.h"
+#include "bench/HttpTiming.h"
 #include "core/LumoViewController.h"
 #include "tests/support/PageHarness.h"
 #include "tests/support/TestApplication.h"
@@ -86,17 +87,7 @@ QList<double> bareSequential(QNetworkAccessManager &manager, const QString &url,
 
 QList<double> clientSequential(const QString &url, int count) {
     HttpClient client;
-    QList<double> times;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QEventLoop loop;
-        const auto done = [&loop](auto &&...) { loop.quit(); };
-        client.send(QStringLiteral("GET"), url, QVariantMap(), done, done);
-        loop.exec();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    return times;
+    return timeSequentialGets(client, url, count);
 }
 
 // Milliseconds until all finished, and how many finished with status 200.

@@ -3,6 +3,7 @@
 // held requests take no processor time while held (nothing polls).
 #include "app/automation/EventJournal.h"
 #include "app/automation/NetworkRoutes.h"
+#include "bench/HttpTiming.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/net/RawHttpServer.h"
 
@@ -33,20 +34,6 @@ double processCpuMs() {
     timespec time{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
     return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
-}
-
-QList<double> timeRequests(HttpClient &client, const QString &url, int count) {
-    QList<double> times;
-    for (int i = 0; i < count; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QEventLoop loop;
-        const auto done = [&loop](auto &&...) { loop.quit(); };
-        client.send(QStringLiteral("GET"), url, QVariant(), done, done);
-        loop.exec();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    return times;
 }
 
 void pause(int ms) {
@@ -85,13 +72,13 @@ int main(int argc, char **argv) {
         QStringLiteral("POST"), QStringLiteral("/route"),
         R"({"url": "**/routed", "response": {"headers": {"Content-Type": "application/json"}, "body": "[{\"name\":\"Ada\"},{\"name\":\"Grace\"}]"}})",
         ignore);
-    timeRequests(client, server.url(QStringLiteral("/warm")), 50);
-    timeRequests(client, server.url(QStringLiteral("/routed")), 50);
+    timeSequentialGets(client, server.url(QStringLiteral("/warm")), 50);
+    timeSequentialGets(client, server.url(QStringLiteral("/routed")), 50);
     QList<double> fromServer;
     QList<double> routed;
     for (int round = 0; round < 5; ++round) {
-        fromServer << timeRequests(client, server.url(QStringLiteral("/server")), sequential / 5);
-        routed << timeRequests(client, server.url(QStringLiteral("/routed")), sequential / 5);
+        fromServer << timeSequentialGets(client, server.url(QStringLiteral("/server")), sequential / 5);
+        routed << timeSequentialGets(client, server.url(QStringLiteral("/routed")), sequential / 5);
     }
 
     routes.run(QStringLiteral("POST"), QStringLiteral("/route"), R"({"url": "**/held", "hold": true})",
