@@ -20,6 +20,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include <utility>
+
 namespace {
 
 // QtWebEngine's loading statuses, in the order of QWebEngineLoadingInfo::LoadStatus.
@@ -118,11 +120,17 @@ WebEngineWebView::~WebEngineWebView() {
 void WebEngineWebView::load(const QUrl &url) {
     if (!item_)
         return;
-    item_->setProperty("url", url);
     startTimeout();
+    const bool blank = url.scheme() == QLatin1String("about");
+    if (!blank && waitsForBlankPage([this, url] { load(url); }))
+        return;
+    blankLoading_ = blank;
+    item_->setProperty("url", url);
 }
 
 void WebEngineWebView::loadHtml(const QString &html, const QUrl &baseUrl) {
+    if (waitsForBlankPage([this, html, baseUrl] { loadHtml(html, baseUrl); }))
+        return;
     if (item_)
         QMetaObject::invokeMethod(item_, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, baseUrl));
 }
@@ -145,7 +153,8 @@ QUrl WebEngineWebView::previousLocation() const {
     if (!backItems || backItems->rowCount() == 0)
         return QUrl();
     const int urlRole = backItems->roleNames().key(QByteArrayLiteral("url"), -1);
-    return backItems->index(backItems->rowCount() - 1, 0).data(urlRole).toUrl();
+    // The model lists the nearest entry first.
+    return backItems->index(0, 0).data(urlRole).toUrl();
 }
 
 bool WebEngineWebView::goBackInHistory() {
@@ -175,7 +184,31 @@ void WebEngineWebView::deliverResults(const QString &results) {
     emit endpoint_->resultsReady(results);
 }
 
+// The engine can start a blank page (a spare view's) after a page asked for later, and then drops
+// the page: a page asked for meanwhile is shown once the blank one has loaded.
+bool WebEngineWebView::waitsForBlankPage(std::function<void()> showPage) {
+    if (!blankLoading_)
+        return false;
+    pageAfterBlank_ = std::move(showPage);
+    return true;
+}
+
+// True when the load reported is the blank page that a page waited for (its owner never hears of it).
+bool WebEngineWebView::blankPageFinished(int status, const QUrl &url) {
+    if (!blankLoading_ || url.scheme() != QLatin1String("about"))
+        return false;
+    const bool pageWaits = bool(pageAfterBlank_);
+    if (status != LoadStarted) {
+        blankLoading_ = false;
+        if (pageWaits)
+            std::exchange(pageAfterBlank_, nullptr)();
+    }
+    return pageWaits;
+}
+
 void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText) {
+    if (blankPageFinished(status, url))
+        return;
     switch (status) {
     case LoadStarted:
         emit loadStarted(url);

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include <functional>
+
 class BridgeEndpoint;
 
 // A page's web view on QtWebEngine (Qt Quick). The bridge script is injected into the main frame
@@ -43,10 +45,15 @@ private:
     void fitLayoutWidth();
     void startTimeout();
     void loadTimedOut();
+    bool waitsForBlankPage(std::function<void()> showPage);
+    bool blankPageFinished(int status, const QUrl &url);
 
     BridgeEndpoint *endpoint_ = nullptr;
     QPointer<QQuickItem> item_;
     QTimer loadTimeout_;
+    // A blank page asked for and not yet loaded, and the page asked for after it.
+    bool blankLoading_ = false;
+    std::function<void()> pageAfterBlank_;
     // What a phone's engine lays a page without <meta name="viewport"> out at.
     static constexpr qreal layoutWidthWithoutViewport = 980;
 };

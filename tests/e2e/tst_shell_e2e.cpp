@@ -49,6 +49,11 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE_WITH_TIMEOUT(topLocation(), QStringLiteral("links.html"), 20000);
         QCOMPARE(core()->pageStack().size(), 1);
+        // Before the start page there is only the view's blank placeholder: the page stays.
+        QTest::keyClick(window(), Qt::Key_Left, Qt::AltModifier);
+        QTest::qWait(300);
+        QCOMPARE(topLocation(), QStringLiteral("links.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(readyState(), QStringLiteral("complete"), 20000);
     }
 
     void cleanup() { app_.reset(); }
