@@ -142,6 +142,7 @@ void AutomationRoutes::run(const QString &method, const QString &path, const QUr
         QStringList known;
         for (const Route &candidate : table())
             known << candidate.method + QLatin1Char(' ') + candidate.path;
+        known << NetworkRoutes::routeList();
         answer(AutomationReply::error(pathKnown ? 405 : 404,
                                       QStringLiteral("There is no route %1 %2; the routes are %3.")
                                           .arg(method, path, known.join(QStringLiteral(", ")))));

@@ -104,6 +104,11 @@ void NetworkRoutes::reset() {
     har_.clear();
 }
 
+QString NetworkRoutes::routeList() {
+    return QStringLiteral("POST /route, DELETE /route/ID, DELETE /routes, POST /request/ID, GET /network, "
+                          "POST /network, GET /har");
+}
+
 bool NetworkRoutes::run(const QString &method, const QString &path, const QByteArray &body,
                         const AutomationAnswer &answer) {
     static const QString routePrefix = QStringLiteral("/route/");
@@ -133,11 +138,8 @@ bool NetworkRoutes::run(const QString &method, const QString &path, const QByteA
     else if (method == u"GET" && path == u"/har")
         answer(AutomationReply::json(har_.document()));
     else
-        answer(AutomationReply::error(
-            405,
-            QStringLiteral("%1 is not taken on %2; the network routes are POST /route, DELETE /route/ID, "
-                           "DELETE /routes, POST /request/ID, GET and POST /network, GET /har.")
-                .arg(method, path)));
+        answer(AutomationReply::error(405, QStringLiteral("%1 is not taken on %2; the network routes are %3.")
+                                               .arg(method, path, routeList())));
     return true;
 }
 

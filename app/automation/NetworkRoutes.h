@@ -29,6 +29,8 @@ public:
     bool run(const QString &method, const QString &path, const QByteArray &body,
              const AutomationAnswer &answer);
     void reset();
+    // The routes taken here, as the endpoint names them in its errors.
+    static QString routeList();
 
     static constexpr qsizetype eventBodyLimit = 64 * 1024;
 

@@ -124,6 +124,13 @@ private slots:
         QVERIFY2(reply.json().value("error").toString().endsWith(QLatin1Char('.')), reply.body.constData());
     }
 
+    // An unknown route's error lists every route, the network's among them.
+    void unknownRouteNamesTheRoutes() {
+        const QString error = authorized("GET", "/nothing", QByteArray()).json().value("error").toString();
+        QVERIFY2(error.contains(QStringLiteral("POST /tap, ")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("DELETE /routes, ")), qPrintable(error));
+    }
+
     // A new launch: whatever the run before left open, turned or changed is as the launch gave it.
     void resetLeavesNothingOfTheRunBefore() {
         QProcess lumo;
