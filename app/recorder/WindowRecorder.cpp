@@ -7,6 +7,7 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
+#include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
 #include "plugins/pickers/WheelItem.h"
@@ -47,10 +48,8 @@ const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQ
 
 WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
     : delegate_(delegate), recorder_(recorder), reader_(deviceScreenItem(delegate)), finder_(delegate) {
-    QQuickWindow *window = delegate->window()->window();
-    window->installEventFilter(this);
-    title_ = window->title();
-    window->setTitle(QStringLiteral("● REC — ") + (title_.isEmpty() ? QStringLiteral("lumo-debug") : title_));
+    delegate->window()->window()->installEventFilter(this);
+    delegate->window()->setFrameMark(QStringLiteral("REC"));
     connect(delegate->window(), &DeviceScreen::orientationChanged, this, [this](bool landscape) {
         recorder_->add({RecordedStep::Kind::Rotate,
                         {},
@@ -67,8 +66,10 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
     if (controller_) {
         connect(controller_, &LumoCoreViewController::pageStackChanged, this,
                 &WindowRecorder::pageStackChanged);
-        if (!controller_->pageStack().isEmpty())
+        if (!controller_->pageStack().isEmpty()) {
             topPage_ = controller_->pageStack().last()->vc.get();
+            watchTopView(controller_->pageStack().last()->vc.get());
+        }
         // The start page may have begun loading before the script was put into pages.
         if (LumoViewController *top = controller_->getCurrentVC(); top && top->webView())
             top->webView()->evaluateScript(LocatorFinder::pageScript());
@@ -83,7 +84,7 @@ WindowRecorder::~WindowRecorder() {
     Log::removeSink(logSink_);
     recorder_->save();
     if (delegate_ && delegate_->window())
-        delegate_->window()->window()->setTitle(title_);
+        delegate_->window()->setFrameMark({});
 }
 
 bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
@@ -236,14 +237,38 @@ void WindowRecorder::pageStackChanged() {
     if (top->vc.get() == topPage_)
         return;
     topPage_ = top->vc.get();
-    QTimer::singleShot(pageShownDelayMs, this, [this, path = pagePath(top->url)] {
-        recorder_->add({RecordedStep::Kind::PageShown, {}, {}, path});
+    watchTopView(top->vc.get());
+    // A page popped shows where it was left (a link followed in it), not where it started.
+    const QUrl shown = topView_ ? topView_->url() : QUrl();
+    pageShown(shown.isEmpty() || shown.scheme() == QLatin1String("about") ? QUrl(top->url) : shown);
+}
+
+// A link followed in the top page is a page shown as much as a push is. The page's web view may
+// come after the page.
+void WindowRecorder::watchTopView(LumoViewController *page) {
+    disconnect(topViewLoads_);
+    topView_ = page ? page->webView() : nullptr;
+    if (topView_)
+        topViewLoads_ = connect(topView_, &WebView::loadStarted, this, &WindowRecorder::pageShown);
+    else if (page)
+        topViewLoads_ = connect(
+            page, &ViewController::viewLoaded, this, [this, page] { watchTopView(page); },
+            Qt::SingleShotConnection);
+}
+
+void WindowRecorder::pageShown(const QUrl &url) {
+    if (url.isEmpty() || url.scheme() == QLatin1String("about"))
+        return;
+    QTimer::singleShot(pageShownDelayMs, this, [this, path = pagePath(url.toString())] {
+        // The start page, shown before anything was done, is the launch's to wait for.
+        if (!recorder_->steps().isEmpty())
+            recorder_->add({RecordedStep::Kind::PageShown, {}, {}, path});
     });
 }
 
 // A page of the application by its path in www/, another by its location; without query or fragment.
 QString WindowRecorder::pagePath(const QString &url) const {
-    QUrl location(url);
+    QUrl location = WwwOrigin::fileLocation(QUrl(url), ApplicationFolders::wwwDir());
     location.setQuery(QString());
     location.setFragment(QString());
     if (location.isLocalFile()) {
