@@ -111,8 +111,12 @@ QString TestWriter::line(const RecordedStep &step) const {
         const QString name = step.locator.value(QStringLiteral("name")).toString();
         return QStringLiteral("await lumo.select(%1, %2);").arg(literal(name), value);
     }
-    case Kind::Type:
-        return QStringLiteral("await lumo.type(%1, %2);").arg(literal(step.locator), value);
+    case Kind::Type: {
+        // A field is named as a wheel is: by its name alone.
+        const QJsonValue name = step.locator.value(QStringLiteral("name"));
+        return QStringLiteral("await lumo.type(%1, %2);")
+            .arg(name.isString() ? literal(name.toString()) : literal(step.locator), value);
+    }
     case Kind::Back:
         return QStringLiteral("await lumo.back();");
     case Kind::Rotate:

@@ -133,6 +133,8 @@ QPointF WindowRecorder::screenPoint(const QPointF &scenePoint) const {
 }
 
 void WindowRecorder::pressed(const QPointF &scenePoint) {
+    // Typing after a press is a new step, from what the field holds then.
+    typingField_.clear();
     pressPoint_ = pointer_ = screenPoint(scenePoint);
     screenAtPress_ = reader_.read();
     const ScreenElement *element = NativeLocator::at(screenAtPress_, pressPoint_);
@@ -167,6 +169,10 @@ void WindowRecorder::keyPressed(const QKeyEvent *key) {
     QQuickItem *focus = delegate_ ? delegate_->window()->window()->activeFocusItem() : nullptr;
     if (!isTextField(focus) || key->text().isEmpty())
         return;
+    if (focus != typingField_) {
+        typingField_ = focus;
+        textBeforeTyping_ = focus->property("text").toString();
+    }
     // Read once the field has taken the key.
     QMetaObject::invokeMethod(
         this, [this, field = QPointer<QQuickItem>(focus)] { typedIntoField(field); }, Qt::QueuedConnection);
@@ -179,10 +185,14 @@ void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
     const ScreenElement *element = elementHolding(screen, field);
     if (!element)
         return;
-    recorder_->add({RecordedStep::Kind::Type,
-                    NativeLocator::choose(screen, *element),
-                    {},
-                    field->property("text").toString()});
+    recorder_->add({RecordedStep::Kind::Type, NativeLocator::choose(screen, *element), {}, typedText(field)});
+}
+
+// A replay types at the end of what the field holds: text added after what the field held is typed
+// alone; an edit inside it is the whole text.
+QString WindowRecorder::typedText(const QQuickItem *field) const {
+    const QString text = field->property("text").toString();
+    return text.startsWith(textBeforeTyping_) ? text.mid(textBeforeTyping_.size()) : text;
 }
 
 void WindowRecorder::watchWheel(QQuickItem *wheel) {

@@ -39,6 +39,7 @@ private:
     void watchWheel(QQuickItem *wheel);
     void wheelSettled(QQuickItem *wheel);
     void typedIntoField(QPointer<QQuickItem> field);
+    QString typedText(const QQuickItem *field) const;
     void pageReported(const QString &message);
     void pageStackChanged();
     void watchTopView(LumoViewController *page);
@@ -60,5 +61,7 @@ private:
     std::optional<ScreenElement> pressedElement_;
     QPointF pressPoint_;
     QPointF pointer_;
+    QPointer<QQuickItem> typingField_;
+    QString textBeforeTyping_;
     int logSink_ = -1;
 };

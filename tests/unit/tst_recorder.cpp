@@ -198,7 +198,7 @@ private slots:
             << QStringList{"await lumo.tap({ role: 'button', name: '确定' });",
                            "await lumo.tap({ x: 12, y: 30 });",
                            "await lumo.select('dateWheelDays', '5日');",
-                           R"(await lumo.type({ role: 'textField', name: 'message' }, 'it\'s\nfine');)",
+                           R"(await lumo.type('message', 'it\'s\nfine');)",
                            "await lumo.back();",
                            "await lumo.rotate('landscape');"};
         QTest::newRow("page input fetches the page first")
