@@ -50,11 +50,14 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
     : delegate_(delegate), recorder_(recorder), reader_(deviceScreenItem(delegate)), finder_(delegate) {
     delegate->window()->window()->installEventFilter(this);
     delegate->window()->setFrameMark(QStringLiteral("REC"));
+    shownPageTimer_.setSingleShot(true);
+    shownPageTimer_.setInterval(pageShownDelayMs);
+    connect(&shownPageTimer_, &QTimer::timeout, this, &WindowRecorder::recordShownPage);
     connect(delegate->window(), &DeviceScreen::orientationChanged, this, [this](bool landscape) {
-        recorder_->add({RecordedStep::Kind::Rotate,
-                        {},
-                        {},
-                        landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
+        add({RecordedStep::Kind::Rotate,
+             {},
+             {},
+             landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
     });
     logSink_ = Log::addSink([this](const Log::Entry &entry, const QString &) {
         if (entry.origin == Log::Origin::Page && entry.text.startsWith(pageMark))
@@ -154,16 +157,16 @@ void WindowRecorder::released(const QPointF &scenePoint) {
     // A page reports its own clicks; a wheel its settled row.
     if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
         return;
-    recorder_->add({RecordedStep::Kind::Tap,
-                    NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
-                    {},
-                    {}});
+    add({RecordedStep::Kind::Tap,
+         NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
+         {},
+         {}});
     pressedElement_.reset();
 }
 
 void WindowRecorder::keyPressed(const QKeyEvent *key) {
     if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
-        recorder_->add({RecordedStep::Kind::Back, {}, {}, {}});
+        add({RecordedStep::Kind::Back, {}, {}, {}});
         return;
     }
     QQuickItem *focus = delegate_ ? delegate_->window()->window()->activeFocusItem() : nullptr;
@@ -185,7 +188,7 @@ void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
     const ScreenElement *element = elementHolding(screen, field);
     if (!element)
         return;
-    recorder_->add({RecordedStep::Kind::Type, NativeLocator::choose(screen, *element), {}, typedText(field)});
+    add({RecordedStep::Kind::Type, NativeLocator::choose(screen, *element), {}, typedText(field)});
 }
 
 // A replay types at the end of what the field holds: text added after what the field held is typed
@@ -218,14 +221,34 @@ void WindowRecorder::wheelSettled(QQuickItem *wheel) {
             QStringLiteral("The recorder cannot name a wheel without a name; its row is not recorded."));
         return;
     }
-    recorder_->add({RecordedStep::Kind::Select,
-                    {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
-                    {},
-                    element->value});
+    add({RecordedStep::Kind::Select,
+         {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
+         {},
+         element->value});
+}
+
+// A step taken now comes after a page shown a moment ago.
+void WindowRecorder::add(const RecordedStep &step) {
+    recordShownPage();
+    recorder_->add(step);
+}
+
+void WindowRecorder::recordShownPage() {
+    shownPageTimer_.stop();
+    if (shownPage_.isEmpty())
+        return;
+    // The start page, shown before anything was done, is the launch's to wait for.
+    if (!recorder_->steps().isEmpty())
+        recorder_->add({RecordedStep::Kind::PageShown, {}, {}, shownPage_});
+    shownPage_.clear();
 }
 
 void WindowRecorder::pageReported(const QString &message) {
     const QJsonObject report = QJsonDocument::fromJson(message.toUtf8()).object();
+    // Input in the page just shown comes after it; input in the page before (the click that
+    // left it, reported over another channel) before it.
+    if (pagePath(report.value(QStringLiteral("page")).toString()) == shownPage_)
+        recordShownPage();
     const QString kind = report.value(QStringLiteral("kind")).toString();
     const QString selector =
         PageLocator::choose(PageTarget::fromJson(report.value(QStringLiteral("target")).toObject()));
@@ -269,11 +292,11 @@ void WindowRecorder::watchTopView(LumoViewController *page) {
 void WindowRecorder::pageShown(const QUrl &url) {
     if (url.isEmpty() || url.scheme() == QLatin1String("about"))
         return;
-    QTimer::singleShot(pageShownDelayMs, this, [this, path = pagePath(url.toString())] {
-        // The start page, shown before anything was done, is the launch's to wait for.
-        if (!recorder_->steps().isEmpty())
-            recorder_->add({RecordedStep::Kind::PageShown, {}, {}, path});
-    });
+    const QString path = pagePath(url.toString());
+    if (path != shownPage_)
+        recordShownPage();
+    shownPage_ = path;
+    shownPageTimer_.start();
 }
 
 // A page of the application by its path in www/, another by its location; without query or fragment.
@@ -291,9 +314,9 @@ QString WindowRecorder::pagePath(const QString &url) const {
 void WindowRecorder::addCheck() {
     finder_.find(pointer_, [this](std::optional<FoundLocator> found) {
         if (found && found->inPage) {
-            recorder_->add({RecordedStep::Kind::CheckPage, {}, found->checkSelector, found->text});
+            add({RecordedStep::Kind::CheckPage, {}, found->checkSelector, found->text});
         } else if (found && found->locator.contains(QStringLiteral("name"))) {
-            recorder_->add({RecordedStep::Kind::CheckScreen, found->locator, {}, found->text});
+            add({RecordedStep::Kind::CheckScreen, found->locator, {}, found->text});
         } else {
             Log::write(QStringLiteral("Nothing with a name is under the pointer to check."));
             return;

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 class AppDelegate;
 class LumoCoreViewController;
@@ -23,7 +24,8 @@ class WindowRecorder : public QObject {
     Q_OBJECT
 public:
     // How long a page shown stays unrecorded, so that the click in the page that pushed it (its
-    // report comes over another channel) is recorded first.
+    // report comes over another channel) is recorded first; a step taken in the window, or input
+    // reported from the page shown, records it at once.
     static constexpr int pageShownDelayMs = 150;
 
     WindowRecorder(AppDelegate *delegate, Recorder *recorder);
@@ -40,6 +42,8 @@ private:
     void wheelSettled(QQuickItem *wheel);
     void typedIntoField(QPointer<QQuickItem> field);
     QString typedText(const QQuickItem *field) const;
+    void add(const RecordedStep &step);
+    void recordShownPage();
     void pageReported(const QString &message);
     void pageStackChanged();
     void watchTopView(LumoViewController *page);
@@ -55,6 +59,8 @@ private:
     QPointer<LumoCoreViewController> controller_;
     QPointer<QObject> topPage_;
     QPointer<WebView> topView_;
+    QString shownPage_;
+    QTimer shownPageTimer_;
     QMetaObject::Connection topViewLoads_;
     QSet<QQuickItem *> watchedWheels_;
     QList<ScreenElement> screenAtPress_;

@@ -180,7 +180,8 @@ test('a session recorded in a window by mouse and keys replays as written', { sk
       /select\('stringWheel'/, /screenText\(lumo, \{ role: 'wheel'/, /tap\(\{ role: 'button', name: '确定' \}\)/,
       /waitFor\(\{ page: \/index\\\.html\/ \}\)/, /storage\\\.html/, /'#map-key'\)\.fill\('city'\)/,
       /'#map-value'\)\.fill\('"Beijing"'\)/, /'#map-set'/, /'#map-read'/, /pageText\(page, '#map-output'/,
-      /'#page-open'/, /page2\\\.html/, /lumo\.back\(\)/, /demo\\\/page\\\.html/,
+      /waitFor\(\{ page: \/demo\\\/page\\\.html\/ \}\)/, /'#page-open'/, /page2\\\.html/, /lumo\.back\(\)/,
+      /demo\\\/page\\\.html/,
     ];
     let from = 0;
     for (const pattern of expected) {
