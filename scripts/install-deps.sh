@@ -12,7 +12,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtwebengine qml6-module-qtwebchannel
   qml6-module-qtmultimedia qml6-module-qtpositioning qml6-module-qt-labs-folderlistmodel
   libzxing-dev libplist-dev libicu-dev libglib2.0-dev
-  python3 qrencode zint openssl fonts-noto-cjk dbus-daemon
+  python3 qrencode zint openssl fonts-noto-cjk dbus-daemon xvfb xauth xdotool
   nodejs node-typescript ccache
 )
 

@@ -13,6 +13,8 @@ export interface LaunchOptions {
   camera?: string;
   /** false: no debug button over the pages (screenshots without it). */
   debugButton?: boolean;
+  /** An X display (such as ':99'): lumo-debug shows its window there instead of running headless. */
+  display?: string;
   /** More lumo-debug arguments. */
   args?: string[];
   /** More environment variables. */

@@ -154,8 +154,9 @@ const sleep = ms => new Promise(done => setTimeout(done, ms));
 const deadlineAfter = ms => new Promise(done => setTimeout(done, ms).unref());
 
 function launchArguments(options, devtoolsPort, home) {
-  const args = ['--headless', '--automation', '0', '--remote-debugging', String(devtoolsPort), '--home', home,
+  const args = ['--automation', '0', '--remote-debugging', String(devtoolsPort), '--home', home,
                 '--device', options.device ?? 'phone', '--parent-pipe', '0', ...locationArgument(options.location)];
+  if (!options.display) args.unshift('--headless');
   if (options.app) args.push('--app', resolve(options.app));
   if (options.camera) args.push('--camera', resolve(options.camera));
   if (options.debugButton === false) args.push('--debug-button', 'off');
@@ -163,7 +164,8 @@ function launchArguments(options, devtoolsPort, home) {
 }
 
 /**
- * Starts lumo-debug headless and answers when the start page has loaded.
+ * Starts lumo-debug headless (or in a window on options.display) and answers when the start page has
+ * loaded.
  */
 export async function launch(options = {}) {
   const executable = findExecutable({ executable: options.executable });
@@ -174,7 +176,9 @@ export async function launch(options = {}) {
   // The client's own token comes last: a caller's LUMO_AUTOMATION_TOKEN cannot lock the client out.
   const env = {
     ...process.env,
-    QT_QPA_PLATFORM: 'offscreen',
+    // A display given: a window there, for input from outside (xdotool) and a recording.
+    ...(options.display ? { QT_QPA_PLATFORM: 'xcb', DISPLAY: options.display }
+      : { QT_QPA_PLATFORM: 'offscreen' }),
     QTWEBENGINE_DISABLE_SANDBOX: '1',
     XDG_RUNTIME_DIR: runtimeDir(),
     ...(options.env ?? {}),

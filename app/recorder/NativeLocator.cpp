@@ -8,6 +8,10 @@ bool isContainer(const QString &role) {
            role == QLatin1String("overlay");
 }
 
+bool isText(const QString &role) {
+    return role == QLatin1String("text");
+}
+
 } // namespace
 
 QJsonObject NativeLocator::choose(const QList<ScreenElement> &screen, const ScreenElement &target) {
@@ -29,11 +33,13 @@ QJsonObject NativeLocator::forTap(const QList<ScreenElement> &screen, const Scre
     return choose(screen, target);
 }
 
-// The smallest element there is the most specific (a floating button over a page). What a sheet
-// covers is not on the screen's list at all.
+// The smallest element there is the most specific (a floating button over a page), but a text that
+// something a person acts on shows (a button's label) is named by that. What a sheet covers is not
+// on the screen's list at all.
 const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const QPointF &point) {
     const ScreenElement *container = nullptr;
     const ScreenElement *smallest = nullptr;
+    const ScreenElement *smallestText = nullptr;
     const auto area = [](const ScreenElement &e) { return e.rect.width() * e.rect.height(); };
     for (const ScreenElement &element : screen) {
         if (!element.rect.contains(point))
@@ -43,8 +49,12 @@ const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const
                 container = &element;
             continue;
         }
-        if (!smallest || area(element) < area(*smallest))
-            smallest = &element;
+        const ScreenElement *&best = isText(element.role) ? smallestText : smallest;
+        if (!best || area(element) < area(*best))
+            best = &element;
     }
+    if (smallestText && (!smallest || !smallest->rect.contains(smallestText->rect) ||
+                         smallest->role == QLatin1String("webPage")))
+        return smallestText;
     return smallest ? smallest : container;
 }

@@ -3,12 +3,11 @@
 #include "app/AppDelegate.h"
 #include "core/Log.h"
 #include "platform/views/DeviceScreen.h"
+#include "platform/views/QuickEngine.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace {
@@ -32,20 +31,18 @@ void PickMode::toggle() {
     if (outline_) {
         delete outline_;
         shown_.reset();
+        copyPending_ = false;
         Log::write(QStringLiteral("Pick mode off."));
         return;
     }
+    // The device screen is made in C++: the outline comes from the engine that makes every screen.
     QQuickItem *screen = deviceScreenItem(delegate_);
-    QQmlEngine *engine = screen ? qmlEngine(screen) : nullptr;
-    if (!engine)
-        return;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/lumo/app/recorder/qml/PickOutline.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
+    auto *item =
+        QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/app/recorder/qml/PickOutline.qml")), screen, {});
     if (!item) {
-        Log::print(QStringLiteral("Pick mode cannot start: %@"), {component.errorString()});
+        Log::write(QStringLiteral("Pick mode cannot start: its outline could not be made."));
         return;
     }
-    item->setParentItem(screen);
     item->setSize(screen->size());
     item->setVisible(false);
     outline_ = item;
@@ -72,9 +69,10 @@ bool PickMode::eventFilter(QObject *, QEvent *event) {
             deviceScreenItem(delegate_)->mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition()));
         return false;
     case QEvent::MouseButtonPress:
+        // Copied once what lies at the press is known (a page answers later).
+        copyPending_ = true;
         pointAt(
             deviceScreenItem(delegate_)->mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition()));
-        copy();
         return true;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -104,8 +102,12 @@ void PickMode::look() {
             return;
         looking_ = false;
         show(found);
-        if (pointerMoved_)
+        if (pointerMoved_) {
             look();
+        } else if (copyPending_) {
+            copyPending_ = false;
+            copy();
+        }
     });
 }
 

@@ -40,4 +40,5 @@ private:
     QPointF pointer_;
     bool looking_ = false;
     bool pointerMoved_ = false;
+    bool copyPending_ = false;
 };

@@ -11,14 +11,15 @@ bool isPageStep(Kind kind) {
            kind == Kind::CheckPage;
 }
 
-const char *pageTextHelper = "// The element's text once it reads as expected, or as it is after 5 s.\n"
-                             "async function pageText(page, selector, expected) {\n"
-                             "  const element = await page.waitForSelector(selector);\n"
-                             "  await page.waitForFunction((e, want) => e.textContent.trim() === want, { "
-                             "timeout: 5000, polling: 50 },\n"
-                             "                             element, expected).catch(() => {});\n"
-                             "  return element.evaluate(e => e.textContent.trim());\n"
-                             "}\n";
+// Texts are compared with their runs of white space as one space, as the recorder read them.
+const char *pageTextHelper =
+    "// The element's text (white space squeezed) once it reads as expected, or as it is after 5 s.\n"
+    "async function pageText(page, selector, expected) {\n"
+    "  const element = await page.waitForSelector(selector);\n"
+    "  await page.waitForFunction((e, want) => e.textContent.replace(/\\s+/g, ' ').trim() === want,\n"
+    "                             { timeout: 5000, polling: 50 }, element, expected).catch(() => {});\n"
+    "  return element.evaluate(e => e.textContent.replace(/\\s+/g, ' ').trim());\n"
+    "}\n";
 
 const char *screenTextHelper =
     "// A native element's text once it reads as expected, or as it is after 5 s.\n"
@@ -110,8 +111,12 @@ QString TestWriter::line(const RecordedStep &step) const {
         const QString name = step.locator.value(QStringLiteral("name")).toString();
         return QStringLiteral("await lumo.select(%1, %2);").arg(literal(name), value);
     }
-    case Kind::Type:
-        return QStringLiteral("await lumo.type(%1, %2);").arg(literal(step.locator), value);
+    case Kind::Type: {
+        // A field is named as a wheel is: by its name alone.
+        const QJsonValue name = step.locator.value(QStringLiteral("name"));
+        return QStringLiteral("await lumo.type(%1, %2);")
+            .arg(name.isString() ? literal(name.toString()) : literal(step.locator), value);
+    }
     case Kind::Back:
         return QStringLiteral("await lumo.back();");
     case Kind::Rotate:

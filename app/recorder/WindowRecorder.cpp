@@ -7,6 +7,7 @@
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
+#include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
 #include "plugins/pickers/WheelItem.h"
@@ -47,15 +48,16 @@ const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQ
 
 WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
     : delegate_(delegate), recorder_(recorder), reader_(deviceScreenItem(delegate)), finder_(delegate) {
-    QQuickWindow *window = delegate->window()->window();
-    window->installEventFilter(this);
-    title_ = window->title();
-    window->setTitle(QStringLiteral("● REC — ") + (title_.isEmpty() ? QStringLiteral("lumo-debug") : title_));
+    delegate->window()->window()->installEventFilter(this);
+    delegate->window()->setFrameMark(QStringLiteral("REC"));
+    shownPageTimer_.setSingleShot(true);
+    shownPageTimer_.setInterval(pageShownDelayMs);
+    connect(&shownPageTimer_, &QTimer::timeout, this, &WindowRecorder::recordShownPage);
     connect(delegate->window(), &DeviceScreen::orientationChanged, this, [this](bool landscape) {
-        recorder_->add({RecordedStep::Kind::Rotate,
-                        {},
-                        {},
-                        landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
+        add({RecordedStep::Kind::Rotate,
+             {},
+             {},
+             landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
     });
     logSink_ = Log::addSink([this](const Log::Entry &entry, const QString &) {
         if (entry.origin == Log::Origin::Page && entry.text.startsWith(pageMark))
@@ -67,8 +69,10 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
     if (controller_) {
         connect(controller_, &LumoCoreViewController::pageStackChanged, this,
                 &WindowRecorder::pageStackChanged);
-        if (!controller_->pageStack().isEmpty())
+        if (!controller_->pageStack().isEmpty()) {
             topPage_ = controller_->pageStack().last()->vc.get();
+            watchTopView(controller_->pageStack().last()->vc.get());
+        }
         // The start page may have begun loading before the script was put into pages.
         if (LumoViewController *top = controller_->getCurrentVC(); top && top->webView())
             top->webView()->evaluateScript(LocatorFinder::pageScript());
@@ -83,7 +87,7 @@ WindowRecorder::~WindowRecorder() {
     Log::removeSink(logSink_);
     recorder_->save();
     if (delegate_ && delegate_->window())
-        delegate_->window()->window()->setTitle(title_);
+        delegate_->window()->setFrameMark({});
 }
 
 bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
@@ -132,6 +136,8 @@ QPointF WindowRecorder::screenPoint(const QPointF &scenePoint) const {
 }
 
 void WindowRecorder::pressed(const QPointF &scenePoint) {
+    // Typing after a press is a new step, from what the field holds then.
+    typingField_.clear();
     pressPoint_ = pointer_ = screenPoint(scenePoint);
     screenAtPress_ = reader_.read();
     const ScreenElement *element = NativeLocator::at(screenAtPress_, pressPoint_);
@@ -151,21 +157,25 @@ void WindowRecorder::released(const QPointF &scenePoint) {
     // A page reports its own clicks; a wheel its settled row.
     if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
         return;
-    recorder_->add({RecordedStep::Kind::Tap,
-                    NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
-                    {},
-                    {}});
+    add({RecordedStep::Kind::Tap,
+         NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
+         {},
+         {}});
     pressedElement_.reset();
 }
 
 void WindowRecorder::keyPressed(const QKeyEvent *key) {
     if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier) {
-        recorder_->add({RecordedStep::Kind::Back, {}, {}, {}});
+        add({RecordedStep::Kind::Back, {}, {}, {}});
         return;
     }
     QQuickItem *focus = delegate_ ? delegate_->window()->window()->activeFocusItem() : nullptr;
     if (!isTextField(focus) || key->text().isEmpty())
         return;
+    if (focus != typingField_) {
+        typingField_ = focus;
+        textBeforeTyping_ = focus->property("text").toString();
+    }
     // Read once the field has taken the key.
     QMetaObject::invokeMethod(
         this, [this, field = QPointer<QQuickItem>(focus)] { typedIntoField(field); }, Qt::QueuedConnection);
@@ -178,10 +188,14 @@ void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
     const ScreenElement *element = elementHolding(screen, field);
     if (!element)
         return;
-    recorder_->add({RecordedStep::Kind::Type,
-                    NativeLocator::choose(screen, *element),
-                    {},
-                    field->property("text").toString()});
+    add({RecordedStep::Kind::Type, NativeLocator::choose(screen, *element), {}, typedText(field)});
+}
+
+// A replay types at the end of what the field holds: text added after what the field held is typed
+// alone; an edit inside it is the whole text.
+QString WindowRecorder::typedText(const QQuickItem *field) const {
+    const QString text = field->property("text").toString();
+    return text.startsWith(textBeforeTyping_) ? text.mid(textBeforeTyping_.size()) : text;
 }
 
 void WindowRecorder::watchWheel(QQuickItem *wheel) {
@@ -207,14 +221,34 @@ void WindowRecorder::wheelSettled(QQuickItem *wheel) {
             QStringLiteral("The recorder cannot name a wheel without a name; its row is not recorded."));
         return;
     }
-    recorder_->add({RecordedStep::Kind::Select,
-                    {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
-                    {},
-                    element->value});
+    add({RecordedStep::Kind::Select,
+         {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
+         {},
+         element->value});
+}
+
+// A step taken now comes after a page shown a moment ago.
+void WindowRecorder::add(const RecordedStep &step) {
+    recordShownPage();
+    recorder_->add(step);
+}
+
+void WindowRecorder::recordShownPage() {
+    shownPageTimer_.stop();
+    if (shownPage_.isEmpty())
+        return;
+    // The start page, shown before anything was done, is the launch's to wait for.
+    if (!recorder_->steps().isEmpty())
+        recorder_->add({RecordedStep::Kind::PageShown, {}, {}, shownPage_});
+    shownPage_.clear();
 }
 
 void WindowRecorder::pageReported(const QString &message) {
     const QJsonObject report = QJsonDocument::fromJson(message.toUtf8()).object();
+    // Input in the page just shown comes after it; input in the page before (the click that
+    // left it, reported over another channel) before it.
+    if (pagePath(report.value(QStringLiteral("page")).toString()) == shownPage_)
+        recordShownPage();
     const QString kind = report.value(QStringLiteral("kind")).toString();
     const QString selector =
         PageLocator::choose(PageTarget::fromJson(report.value(QStringLiteral("target")).toObject()));
@@ -236,14 +270,38 @@ void WindowRecorder::pageStackChanged() {
     if (top->vc.get() == topPage_)
         return;
     topPage_ = top->vc.get();
-    QTimer::singleShot(pageShownDelayMs, this, [this, path = pagePath(top->url)] {
-        recorder_->add({RecordedStep::Kind::PageShown, {}, {}, path});
-    });
+    watchTopView(top->vc.get());
+    // A page popped shows where it was left (a link followed in it), not where it started.
+    const QUrl shown = topView_ ? topView_->url() : QUrl();
+    pageShown(shown.isEmpty() || shown.scheme() == QLatin1String("about") ? QUrl(top->url) : shown);
+}
+
+// A link followed in the top page is a page shown as much as a push is. The page's web view may
+// come after the page.
+void WindowRecorder::watchTopView(LumoViewController *page) {
+    disconnect(topViewLoads_);
+    topView_ = page ? page->webView() : nullptr;
+    if (topView_)
+        topViewLoads_ = connect(topView_, &WebView::loadStarted, this, &WindowRecorder::pageShown);
+    else if (page)
+        topViewLoads_ = connect(
+            page, &ViewController::viewLoaded, this, [this, page] { watchTopView(page); },
+            Qt::SingleShotConnection);
+}
+
+void WindowRecorder::pageShown(const QUrl &url) {
+    if (url.isEmpty() || url.scheme() == QLatin1String("about"))
+        return;
+    const QString path = pagePath(url.toString());
+    if (path != shownPage_)
+        recordShownPage();
+    shownPage_ = path;
+    shownPageTimer_.start();
 }
 
 // A page of the application by its path in www/, another by its location; without query or fragment.
 QString WindowRecorder::pagePath(const QString &url) const {
-    QUrl location(url);
+    QUrl location = WwwOrigin::fileLocation(QUrl(url), ApplicationFolders::wwwDir());
     location.setQuery(QString());
     location.setFragment(QString());
     if (location.isLocalFile()) {
@@ -256,9 +314,9 @@ QString WindowRecorder::pagePath(const QString &url) const {
 void WindowRecorder::addCheck() {
     finder_.find(pointer_, [this](std::optional<FoundLocator> found) {
         if (found && found->inPage) {
-            recorder_->add({RecordedStep::Kind::CheckPage, {}, found->checkSelector, found->text});
+            add({RecordedStep::Kind::CheckPage, {}, found->checkSelector, found->text});
         } else if (found && found->locator.contains(QStringLiteral("name"))) {
-            recorder_->add({RecordedStep::Kind::CheckScreen, found->locator, {}, found->text});
+            add({RecordedStep::Kind::CheckScreen, found->locator, {}, found->text});
         } else {
             Log::write(QStringLiteral("Nothing with a name is under the pointer to check."));
             return;

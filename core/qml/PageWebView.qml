@@ -18,6 +18,14 @@ WebEngineView {
     // As on a phone, scroll bars take no width of the page.
     settings.showScrollBars: false
     WebChannel { id: channel }
+    // A tap into a field shows selection handles; the engine's own handles need an image provider
+    // that a QML engine made outside its plugin lacks (the view would crash).
+    touchHandleDelegate: Component {
+        Rectangle {
+            color: "#3d7eff"
+            radius: width / 2
+        }
+    }
 
     Component.onCompleted: {
         channel.registerObject("lumoEndpoint", endpoint)

@@ -94,7 +94,7 @@ int DeviceScreen::displayHeight() const {
 void DeviceScreen::setZoom(int percent) {
     percent = std::clamp(percent, zoomSteps.constFirst(), zoomSteps.constLast());
     zoom_ = percent;
-    const QSize size = (screenSize_ * zoom_ / 100.0).toSize();
+    const QSize size = (screenSize_ * zoom_ / 100.0).toSize() + QSize(0, frameHeight());
     window_->setMinimumSize(size);
     window_->setMaximumSize(size);
     window_->resize(size);
@@ -153,6 +153,9 @@ void DeviceScreen::layout() {
     const qreal width = screenSize_.width();
     const qreal top = isStatusBarHidden() ? 0 : statusBar_->height();
     screen_->setSize(screenSize_);
+    screen_->setY(frameHeight());
+    if (frameMark_)
+        frameMark_->setSize(QSizeF(screenSize_.width() * zoom_ / 100.0, frameHeight()));
     if (statusBar_)
         statusBar_->setWidth(width);
     if (messageBar_)
@@ -163,14 +166,45 @@ void DeviceScreen::layout() {
         root_->view()->setSize(content_->size());
 }
 
+void DeviceScreen::setFrameMark(const QString &text) {
+    if (text.isEmpty()) {
+        delete frameMark_;
+        frameMark_ = nullptr;
+    } else if (frameMark_) {
+        frameMark_->setProperty("text", text);
+    } else {
+        frameMark_ = QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/FrameMark.qml")),
+                                         window_->contentItem(), {{QStringLiteral("text"), text}});
+        if (frameMark_)
+            frameMark_->setObjectName(QStringLiteral("frameMark"));
+    }
+    setZoom(zoom_);
+}
+
+QString DeviceScreen::frameMark() const {
+    return frameMark_ ? frameMark_->property("text").toString() : QString();
+}
+
+int DeviceScreen::frameHeight() const {
+    return frameMark_ ? frameMarkHeight : 0;
+}
+
 void DeviceScreen::show() {
     window_->show();
 }
 
 // The simulated screen at one point to one pixel, whatever the zoom.
 QImage DeviceScreen::grab() const {
-    const QImage image = window_->grabWindow();
-    if (zoom_ == 100 || image.isNull())
+    QImage image = window_->grabWindow();
+    if (image.isNull())
+        return image;
+    if (frameHeight() > 0) {
+        const qreal ratio = image.devicePixelRatio();
+        image = image.copy(0, qRound(frameHeight() * ratio), image.width(),
+                           image.height() - qRound(frameHeight() * ratio));
+        image.setDevicePixelRatio(ratio);
+    }
+    if (zoom_ == 100)
         return image;
     return image.scaled(screenSize_.toSize() * image.devicePixelRatio(), Qt::IgnoreAspectRatio,
                         Qt::SmoothTransformation);

@@ -57,7 +57,14 @@ public:
     bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden);
 
+    // A mark on the window's frame, in a band above the simulated screen: never on the screen, nor
+    // in its grabs. Empty: no band.
+    void setFrameMark(const QString &text);
+    QString frameMark() const;
+    static constexpr int frameMarkHeight = 24;
+
     void show();
+    // The simulated screen alone, without the window's frame.
     QImage grab() const;
 
     // The screen of the running application, if one has been made.
@@ -72,6 +79,7 @@ protected:
 private:
     void layout();
     int displayHeight() const;
+    int frameHeight() const;
 
     std::unique_ptr<QQuickWindow> window_;
     QSizeF screenSize_;
@@ -84,5 +92,6 @@ private:
     StatusBarClock *statusBarClock_ = new StatusBarClock(this);
     QQuickItem *messageBar_ = nullptr;
     QQuickItem *content_ = nullptr;
+    QQuickItem *frameMark_ = nullptr;
     ViewControllerPtr root_;
 };

@@ -111,6 +111,12 @@ private slots:
                  QStringLiteral(R"({"x":180,"y":101})"));
         QCOMPARE(compact(NativeLocator::forTap(panel, panel[1], {340, 460})),
                  QStringLiteral(R"({"name":"确定","role":"button"})"));
+        // A button's label is the button's; a text on its own is itself.
+        const QList<ScreenElement> sheet{
+            element("sheet", "composer", {0, 20, 375, 647}), element("text", "Send", {315, 32, 48, 20}),
+            element("button", "Send", {307, 24, 64, 36}), element("text", "To:", {12, 74, 20, 26})};
+        QCOMPARE(NativeLocator::at(sheet, {339, 42})->role, QStringLiteral("button"));
+        QCOMPARE(NativeLocator::at(sheet, {20, 80})->role, QStringLiteral("text"));
     }
 
     void pageLocator_data() {
@@ -192,7 +198,7 @@ private slots:
             << QStringList{"await lumo.tap({ role: 'button', name: '确定' });",
                            "await lumo.tap({ x: 12, y: 30 });",
                            "await lumo.select('dateWheelDays', '5日');",
-                           R"(await lumo.type({ role: 'textField', name: 'message' }, 'it\'s\nfine');)",
+                           R"(await lumo.type('message', 'it\'s\nfine');)",
                            "await lumo.back();",
                            "await lumo.rotate('landscape');"};
         QTest::newRow("page input fetches the page first")

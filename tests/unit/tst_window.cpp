@@ -110,6 +110,33 @@ private slots:
         QCOMPARE(screen->grab().deviceIndependentSize().toSize(), profile.screenSize.toSize());
     }
 
+    // A mark on the frame (the recorder's REC) takes a band above the screen: the screen keeps its
+    // size and its grabs hold none of the band, at any zoom; without the mark the band goes.
+    void frameMarkLiesBesideTheScreen_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("50 %") << 50;
+    }
+    void frameMarkLiesBesideTheScreen() {
+        QFETCH(int, zoom);
+        launch(DeviceProfile::phone());
+        DeviceScreen *screen = app_->window();
+        screen->setZoom(zoom);
+        const QSize screenSize = (QSizeF(375, 667) * zoom / 100.0).toSize();
+        screen->setFrameMark(QStringLiteral("REC"));
+        QCOMPARE(screen->frameMark(), QStringLiteral("REC"));
+        QCOMPARE(window()->size(), screenSize + QSize(0, DeviceScreen::frameMarkHeight));
+        QQuickItem *device = window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("deviceScreen"));
+        QCOMPARE(device->mapToScene(QPointF(0, 0)), QPointF(0, DeviceScreen::frameMarkHeight));
+        const QImage grabbed = screen->grab();
+        QCOMPARE(grabbed.deviceIndependentSize().toSize(), QSize(375, 667));
+        // The status bar's light grey, not the band's near black, along the top.
+        QVERIFY2(qGray(grabbed.pixel(2, 2)) > 128, qPrintable(QColor(grabbed.pixel(2, 2)).name()));
+        screen->setFrameMark({});
+        QCOMPARE(window()->size(), screenSize);
+        QCOMPARE(device->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+    }
+
     void altLeftGoesBackAndF5Refreshes() {
         launch(DeviceProfile::phone());
         LumoViewController *start = core()->getCurrentVC();

@@ -87,7 +87,7 @@
   }
 
   const report = (kind, element, value) =>
-    console.log(mark + JSON.stringify({ kind, target: facts(element), value: value ?? '' }));
+    console.log(mark + JSON.stringify({ kind, target: facts(element), value: value ?? '', page: location.href }));
   const isTextEntry = e => e.tagName === 'TEXTAREA' || (e.tagName === 'INPUT' && textEntry.test(e.type)) ||
                            e.isContentEditable;
 

@@ -35,6 +35,17 @@ test('a tap on a page is a finger: touchstart, touchend, then the compatibility 
                    ['pointerdown:touch', 'touchstart', 'touchend', 'mousedown', 'click:touch']);
 });
 
+// A finger's tap into a field makes the engine show its selection handles, which once ended the
+// process.
+test('a tap into a field of the page focuses it, and lumo-debug lives on', async () => {
+  const page = await lumo.page();
+  await lumo.tap(await centreOf(page, '#notice-action'));
+  await page.waitForFunction(() => document.activeElement?.id === 'notice-action', { timeout: 5000, polling: 20 });
+  await lumo.tap(await centreOf(page, '#notice-body'));
+  await page.waitForFunction(() => document.activeElement?.id === 'notice-body', { timeout: 5000, polling: 20 });
+  assert.ok((await lumo.screen()).some(element => element.role === 'webPage'));
+});
+
 test('a swipe up scrolls the page as a finger does', async () => {
   const page = await lumo.page();
   // The taller page reaches the compositor, which scrolls for a finger, only with a frame drawn.
