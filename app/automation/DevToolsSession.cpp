@@ -1,14 +1,30 @@
 #include "app/automation/DevToolsSession.h"
 
+#include "app/automation/HttpConnection.h"
+
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#include <sys/socket.h>
 
 namespace {
 
 constexpr int closeWaitMs = 2000;
+constexpr int inspectorTimeoutMs = 5000;
+constexpr quint16 closeNormal = 1000;
+constexpr quint16 closeGoingAway = 1001;
+constexpr quint16 closeProtocolError = 1002;
+constexpr quint16 closeUnsupportedData = 1003;
+constexpr quint16 closeWrongData = 1007;
+constexpr quint16 closePolicyViolated = 1008;
+constexpr quint16 closeTooBig = 1009;
 
 const QString spareMark = QStringLiteral("lumo-debug-spare-web-view");
+const QString inspectorGone = QStringLiteral("The web inspector went away.");
 
 // Commands the engine refuses that a browser with one default context accepts with nothing to say.
 const QSet<QString> &answeredHere() {
@@ -16,44 +32,54 @@ const QSet<QString> &answeredHere() {
     return methods;
 }
 
-QString text(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+QByteArray text(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject parsed(QByteArrayView message) {
+    return QJsonDocument::fromJson(QByteArray::fromRawData(message.data(), message.size())).object();
 }
 
 QJsonObject targetInfo(const QJsonObject &message) {
     return message.value(QStringLiteral("params")).toObject().value(QStringLiteral("targetInfo")).toObject();
 }
 
+QByteArray headerValue(const QByteArray &head, const QByteArray &name) {
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
-DevToolsSession::DevToolsSession(QWebSocket *client, const QUrl &inspector, QObject *parent)
-    : QObject(parent), client_(client) {
+DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey, quint16 inspectorPort,
+                                 const QString &path, QObject *parent)
+    : QObject(parent), client_(client), inspector_(new QTcpSocket(this)), clientKey_(clientKey), path_(path) {
     client_->setParent(this);
-    client_->setMaxAllowedIncomingMessageSize(maxClientMessageBytes);
-    connect(client_, &QWebSocket::textMessageReceived, this, &DevToolsSession::fromClient);
-    connect(client_, &QWebSocket::binaryMessageReceived, this, [this] {
-        end(QWebSocketProtocol::CloseCodeDatatypeNotSupported,
-            QStringLiteral("The DevTools protocol is carried in text frames only."));
-    });
-    connect(client_, &QWebSocket::disconnected, this, [this] {
-        end(QWebSocketProtocol::CloseCodeNormal, {});
+    connect(client_, &QTcpSocket::disconnected, this, [this] {
+        end(closeNormal, {});
         deleteLater();
     });
-    connect(&inspector_, &QWebSocket::connected, this, [this] {
-        for (const QString &message : std::as_const(waiting_))
-            inspector_.sendTextMessage(message);
-        waiting_.clear();
-        waitingBytes_ = 0;
+    connect(inspector_, &QTcpSocket::connected, this, &DevToolsSession::askInspector);
+    connect(inspector_, &QTcpSocket::readyRead, this, &DevToolsSession::readInspector);
+    connect(inspector_, &QTcpSocket::disconnected, this, [this] { end(closeGoingAway, inspectorGone); });
+    connect(inspector_, &QAbstractSocket::errorOccurred, this, [this] {
+        if (open_)
+            end(closeGoingAway, inspectorGone);
+        else
+            refuse(AutomationReply::error(
+                502,
+                QStringLiteral("The web inspector cannot be reached (%1).").arg(inspector_->errorString())));
     });
-    connect(&inspector_, &QWebSocket::textMessageReceived, this, &DevToolsSession::fromInspector);
-    connect(&inspector_, &QWebSocket::disconnected, this, [this] {
-        end(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("The web inspector went away."));
+    handshakeTimer_.setSingleShot(true);
+    connect(&handshakeTimer_, &QTimer::timeout, this, [this] {
+        refuse(AutomationReply::error(504, QStringLiteral("The web inspector did not answer the upgrade.")));
     });
-    connect(&inspector_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
-        end(QWebSocketProtocol::CloseCodeGoingAway,
-            QStringLiteral("The web inspector cannot be reached (%1).").arg(inspector_.errorString()));
-    });
-    inspector_.open(inspector);
+    handshakeTimer_.start(inspectorTimeoutMs);
+    inspector_->connectToHost(QHostAddress::LocalHost, inspectorPort);
 }
 
 DevToolsSession::~DevToolsSession() = default;
@@ -62,19 +88,186 @@ bool DevToolsSession::isSpare(const QString &url) {
     return url.contains(spareMark);
 }
 
-void DevToolsSession::fromClient(const QString &message) {
+QByteArray DevToolsSession::acceptKey(const QByteArray &key) {
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+        .toBase64();
+}
+
+void DevToolsSession::askInspector() {
+    // Relayed messages are small and answered one by one: each goes out at once.
+    inspector_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QByteArray nonce(16, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 4);
+    inspectorKey_ = nonce.toBase64();
+    inspector_->write("GET " + path_.toUtf8() +
+                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(inspector_->peerPort()) +
+                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13"
+                      "\r\nSec-WebSocket-Key: " +
+                      inspectorKey_ + "\r\n\r\n");
+}
+
+void DevToolsSession::readInspectorAnswer() {
+    fromInspector_.buffer += inspector_->readAll();
+    const qsizetype end = fromInspector_.buffer.indexOf("\r\n\r\n");
+    if (end < 0 && fromInspector_.buffer.size() <= HttpConnection::maxHeadBytes)
+        return;
+    const QByteArray head = fromInspector_.buffer.left(end);
+    if (end < 0 || !head.startsWith("HTTP/1.1 101") ||
+        headerValue(head, "sec-websocket-accept") != acceptKey(inspectorKey_)) {
+        refuse(AutomationReply::error(502, QStringLiteral("The web inspector refused the upgrade (%1).")
+                                               .arg(QString::fromUtf8(head.left(head.indexOf('\r'))))));
+        return;
+    }
+    fromInspector_.buffer.remove(0, end + 4);
+    open();
+}
+
+// Before the upgrade, the client hears an HTTP answer.
+void DevToolsSession::refuse(const AutomationReply &reply) {
+    if (open_ || ended_)
+        return;
+    ended_ = true;
+    handshakeTimer_.stop();
+    if (client_->state() == QAbstractSocket::ConnectedState) {
+        client_->write(HttpConnection::response(reply, false));
+        client_->disconnectFromHost();
+    }
+    inspector_->abort();
+    QTimer::singleShot(closeWaitMs, this, &QObject::deleteLater);
+}
+
+void DevToolsSession::open() {
+    if (ended_)
+        return;
+    open_ = true;
+    handshakeTimer_.stop();
+    const qsizetype headEnd = client_->peek(HttpConnection::maxHeadBytes + 4).indexOf("\r\n\r\n");
+    client_->skip(headEnd + 4);
+    client_->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Accept: " +
+                   acceptKey(clientKey_) + "\r\n\r\n");
+    client_->flush();
+    connect(client_, &QTcpSocket::readyRead, this, &DevToolsSession::readClient);
+    readClient();
+    readFrames(inspector_, fromInspector_, false);
+}
+
+void DevToolsSession::readClient() {
+    readFrames(client_, fromClient_, true);
+}
+
+void DevToolsSession::readInspector() {
+    if (open_)
+        readFrames(inspector_, fromInspector_, false);
+    else
+        readInspectorAnswer();
+}
+
+// Every whole frame read is relayed from where it lies; an unfinished one waits for its bytes.
+void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool clientSide) {
+    if (incoming.buffer.isEmpty())
+        incoming.buffer = socket->readAll();
+    else
+        incoming.buffer += socket->readAll();
+    const qint64 maxPayload = clientSide ? maxClientMessageBytes : maxBufferedBytes;
+    qsizetype used = 0;
+    while (!ended_) {
+        const WebSocketFrame frame =
+            WebSocketFrame::read(QByteArrayView(incoming.buffer).sliced(used), maxPayload);
+        if (frame.status == WebSocketFrame::Status::Incomplete)
+            break;
+        if (frame.status == WebSocketFrame::Status::Malformed) {
+            end(closeProtocolError, frame.fault);
+            break;
+        }
+        if (frame.status == WebSocketFrame::Status::TooLarge) {
+            end(closeTooBig, QStringLiteral("A message is larger than 16 MB."));
+            break;
+        }
+        if (frame.masked != clientSide) {
+            end(closeProtocolError, clientSide ? QStringLiteral("A client's frames must be masked.")
+                                               : QStringLiteral("The web inspector masked its frames."));
+            break;
+        }
+        char *start = incoming.buffer.data() + used;
+        WebSocketFrame::unmask(start, frame);
+        used += frame.size();
+        take(frame, QByteArrayView(start, frame.size()), incoming, clientSide);
+    }
+    if (used == incoming.buffer.size())
+        incoming.buffer.clear();
+    else
+        incoming.buffer.remove(0, used);
+}
+
+void DevToolsSession::take(const WebSocketFrame &frame, QByteArrayView bytes, Incoming &incoming,
+                           bool clientSide) {
+    const QByteArrayView payload = bytes.sliced(frame.headSize);
+    if (frame.isControl()) {
+        control(frame.opcode, payload, clientSide);
+        return;
+    }
+    if ((frame.opcode == WebSocketFrame::Continuation) != incoming.gathering) {
+        end(closeProtocolError, incoming.gathering
+                                    ? QStringLiteral("A message began before the last one ended.")
+                                    : QStringLiteral("A continuation frame continues no message."));
+        return;
+    }
+    if (frame.final && !incoming.gathering) {
+        relay(frame.opcode, payload, bytes, clientSide);
+        return;
+    }
+    // Fragments are rare: they are gathered, and the message goes on as one frame.
+    if (!incoming.gathering)
+        incoming.opcode = frame.opcode;
+    incoming.gathering = !frame.final;
+    incoming.message += payload;
+    if (clientSide && incoming.message.size() > maxClientMessageBytes) {
+        end(closeTooBig, QStringLiteral("A message is larger than 16 MB."));
+        return;
+    }
+    if (!frame.final)
+        return;
+    const QByteArray message = std::exchange(incoming.message, {});
+    relay(incoming.opcode, message, WebSocketFrame::make(incoming.opcode, message, clientSide), clientSide);
+}
+
+void DevToolsSession::relay(quint8 opcode, QByteArrayView message, QByteArrayView frame, bool clientSide) {
+    if (opcode == WebSocketFrame::Text)
+        clientSide ? fromClient(message, frame) : fromInspector(message, frame);
+    else if (clientSide)
+        end(closeUnsupportedData, QStringLiteral("The DevTools protocol is carried in text frames only."));
+    else
+        send(client_, frame);
+}
+
+void DevToolsSession::control(quint8 opcode, QByteArrayView payload, bool clientSide) {
+    if (opcode == WebSocketFrame::Ping) {
+        send(clientSide ? client_ : inspector_,
+             WebSocketFrame::make(WebSocketFrame::Pong, payload, !clientSide));
+        return;
+    }
+    if (opcode != WebSocketFrame::Close)
+        return;
+    if (!clientSide) {
+        end(closeGoingAway, inspectorGone);
+        return;
+    }
+    end(payload.size() >= 2 ? qFromBigEndian<quint16>(payload.data()) : closeNormal, {});
+}
+
+void DevToolsSession::fromClient(QByteArrayView message, QByteArrayView frame) {
     // Only the few commands that the relay looks at are read; the rest pass as they came.
-    if (message.contains(QLatin1String("Browser.")) || message.contains(QLatin1String("Target."))) {
-        const QJsonObject command = QJsonDocument::fromJson(message.toUtf8()).object();
+    if (message.contains("Browser.") || message.contains("Target.")) {
+        const QJsonObject command = parsed(message);
         if (command.isEmpty()) {
-            end(QWebSocketProtocol::CloseCodeWrongDatatype,
-                QStringLiteral("A command must be a JSON object."));
+            end(closeWrongData, QStringLiteral("A command must be a JSON object."));
             return;
         }
         if (answerForEngine(command))
             return;
     }
-    toInspector(message);
+    send(inspector_, frame);
 }
 
 bool DevToolsSession::answerForEngine(const QJsonObject &command) {
@@ -101,24 +294,23 @@ bool DevToolsSession::answerForEngine(const QJsonObject &command) {
     return true;
 }
 
-void DevToolsSession::fromInspector(const QString &message) {
-    bool mayConcernRelay = message.contains(QLatin1String("Target")) ||
-                           message.contains(QLatin1String("targetInfos")) ||
-                           (!ownIds_.isEmpty() && message.contains(QLatin1String("\"id\":15")));
+void DevToolsSession::fromInspector(QByteArrayView message, QByteArrayView frame) {
+    bool mayConcernRelay = message.contains("Target") || message.contains("targetInfos") ||
+                           (!ownIds_.isEmpty() && message.contains("\"id\":15"));
     for (auto it = hiddenSessions_.cbegin(); !mayConcernRelay && it != hiddenSessions_.cend(); ++it)
-        mayConcernRelay = message.contains(*it);
+        mayConcernRelay = message.contains(it->toLatin1());
     if (!mayConcernRelay) {
-        toClient(message);
+        send(client_, frame);
         return;
     }
-    QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QJsonObject object = parsed(message);
     if (ownIds_.remove(object.value(QStringLiteral("id")).toInt(-1)) || concernsSpare(object))
         return;
     if (object.value(QStringLiteral("result")).toObject().contains(QStringLiteral("targetInfos"))) {
         toClient(withoutSpare(object));
         return;
     }
-    toClient(message);
+    send(client_, frame);
 }
 
 // True when the message is about the spare (then it is not passed on), after acting on it.
@@ -228,42 +420,47 @@ int DevToolsSession::ownCommand(const QString &method, const QJsonObject &params
 }
 
 void DevToolsSession::toClient(const QJsonObject &message) {
-    toClient(text(message));
-}
-
-void DevToolsSession::toClient(const QString &message) {
-    if (ended_)
-        return;
-    client_->sendTextMessage(message);
-    if (client_->bytesToWrite() > maxBufferedBytes)
-        end(QWebSocketProtocol::CloseCodePolicyViolated,
-            QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it."));
+    send(client_, WebSocketFrame::make(WebSocketFrame::Text, text(message), false));
 }
 
 void DevToolsSession::toInspector(const QJsonObject &command) {
-    toInspector(text(command));
+    send(inspector_, WebSocketFrame::make(WebSocketFrame::Text, text(command), true));
 }
 
-void DevToolsSession::toInspector(const QString &message) {
+// Straight to the system while nothing waits before it: the socket's buffered write switches its
+// write notifier on and off for every frame, which wakes this thread's event loop twice more per message.
+void DevToolsSession::send(QTcpSocket *to, QByteArrayView frame) {
     if (ended_)
         return;
-    if (inspector_.state() != QAbstractSocket::ConnectedState) {
-        waiting_.append(message);
-        waitingBytes_ += message.size();
-    } else {
-        inspector_.sendTextMessage(message);
-    }
-    if (inspector_.bytesToWrite() + waitingBytes_ > maxBufferedBytes)
-        end(QWebSocketProtocol::CloseCodePolicyViolated,
-            QStringLiteral("The web inspector reads too slowly: more than 64 MB waited to be sent to it."));
+    qsizetype sent = 0;
+    if (to->bytesToWrite() == 0 && to->state() == QAbstractSocket::ConnectedState)
+        sent = std::max<qsizetype>(0, ::send(int(to->socketDescriptor()), frame.data(), size_t(frame.size()),
+                                             MSG_NOSIGNAL | MSG_DONTWAIT));
+    if (sent < frame.size())
+        to->write(frame.data() + sent, frame.size() - sent);
+    if (to->bytesToWrite() <= maxBufferedBytes)
+        return;
+    end(closePolicyViolated,
+        to == client_
+            ? QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it.")
+            : QStringLiteral("The web inspector reads too slowly: more than 64 MB waited to be "
+                             "sent to it."));
 }
 
-void DevToolsSession::end(QWebSocketProtocol::CloseCode code, const QString &reason) {
+void DevToolsSession::end(quint16 code, const QString &reason) {
+    if (!open_)
+        refuse(AutomationReply::error(502, inspectorGone));
     if (ended_)
         return;
     ended_ = true;
-    client_->close(code, reason);
-    inspector_.close();
-    // Gone once the client has read the reason and closed too, or after a while when it does not.
+    if (client_->state() == QAbstractSocket::ConnectedState) {
+        client_->write(WebSocketFrame::close(code, reason, false));
+        client_->disconnectFromHost();
+    }
+    if (inspector_->state() == QAbstractSocket::ConnectedState) {
+        inspector_->write(WebSocketFrame::close(closeNormal, {}, true));
+        inspector_->disconnectFromHost();
+    }
+    // Gone once both sides have read their close, or after a while when one does not.
     QTimer::singleShot(closeWaitMs, this, &QObject::deleteLater);
 }
