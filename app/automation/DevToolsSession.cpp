@@ -1,6 +1,7 @@
 #include "app/automation/DevToolsSession.h"
 
 #include "app/automation/HttpConnection.h"
+#include "core/Log.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -13,7 +14,9 @@
 
 namespace {
 
-constexpr int closeWaitMs = 2000;
+constexpr int closeWaitMs = 10000;
+// Frames handed to a socket at a time while others wait.
+constexpr qint64 drainBytes = 64 * 1024;
 constexpr int inspectorTimeoutMs = 5000;
 constexpr quint16 closeNormal = 1000;
 constexpr quint16 closeGoingAway = 1001;
@@ -63,6 +66,8 @@ DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey
         end(closeNormal, {});
         deleteLater();
     });
+    connect(client_, &QTcpSocket::bytesWritten, this, [this] { drain(client_); });
+    connect(inspector_, &QTcpSocket::bytesWritten, this, [this] { drain(inspector_); });
     connect(inspector_, &QTcpSocket::connected, this, &DevToolsSession::askInspector);
     connect(inspector_, &QTcpSocket::readyRead, this, &DevToolsSession::readInspector);
     connect(inspector_, &QTcpSocket::disconnected, this, [this] { end(closeGoingAway, inspectorGone); });
@@ -432,19 +437,33 @@ void DevToolsSession::toInspector(const QJsonObject &command) {
 void DevToolsSession::send(QTcpSocket *to, QByteArrayView frame) {
     if (ended_)
         return;
+    Outgoing &waiting = to == client_ ? toClient_ : toInspector_;
+    if (!waiting.frames.isEmpty() || to->bytesToWrite() > 0) {
+        waiting.frames.append(frame.toByteArray());
+        waiting.bytes += frame.size();
+        if (waiting.bytes > maxBufferedBytes)
+            end(closePolicyViolated,
+                to == client_
+                    ? QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it.")
+                    : QStringLiteral("The web inspector reads too slowly: more than 64 MB waited to be "
+                                     "sent to it."));
+        return;
+    }
     qsizetype sent = 0;
-    if (to->bytesToWrite() == 0 && to->state() == QAbstractSocket::ConnectedState)
+    if (to->state() == QAbstractSocket::ConnectedState)
         sent = std::max<qsizetype>(0, ::send(int(to->socketDescriptor()), frame.data(), size_t(frame.size()),
                                              MSG_NOSIGNAL | MSG_DONTWAIT));
     if (sent < frame.size())
         to->write(frame.data() + sent, frame.size() - sent);
-    if (to->bytesToWrite() <= maxBufferedBytes)
-        return;
-    end(closePolicyViolated,
-        to == client_
-            ? QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it.")
-            : QStringLiteral("The web inspector reads too slowly: more than 64 MB waited to be "
-                             "sent to it."));
+}
+
+void DevToolsSession::drain(QTcpSocket *to) {
+    Outgoing &waiting = to == client_ ? toClient_ : toInspector_;
+    while (!waiting.frames.isEmpty() && to->bytesToWrite() < drainBytes) {
+        const QByteArray frame = waiting.frames.takeFirst();
+        waiting.bytes -= frame.size();
+        to->write(frame);
+    }
 }
 
 void DevToolsSession::end(quint16 code, const QString &reason) {
@@ -453,6 +472,10 @@ void DevToolsSession::end(quint16 code, const QString &reason) {
     if (ended_)
         return;
     ended_ = true;
+    if (!reason.isEmpty())
+        Log::write(QStringLiteral("DevTools relay: a connection closed: %1").arg(reason));
+    toClient_ = {};
+    toInspector_ = {};
     if (client_->state() == QAbstractSocket::ConnectedState) {
         client_->write(WebSocketFrame::close(code, reason, false));
         client_->disconnectFromHost();

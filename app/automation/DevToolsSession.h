@@ -17,7 +17,8 @@ class QTcpSocket;
 class DevToolsSession : public QObject {
     Q_OBJECT
 public:
-    // Bytes waiting to be sent to either side before the session closes.
+    // Bytes waiting to be sent to either side before the session closes; they are dropped then, so
+    // that the close and its reason reach the client first.
     static constexpr qint64 maxBufferedBytes = 64 * 1024 * 1024;
     static constexpr qint64 maxClientMessageBytes = 16 * 1024 * 1024;
 
@@ -37,6 +38,11 @@ private:
         QByteArray message;
         quint8 opcode = 0;
         bool gathering = false;
+    };
+    // Frames for a side that did not take them yet, beyond what its socket holds.
+    struct Outgoing {
+        QList<QByteArray> frames;
+        qint64 bytes = 0;
     };
 
     void askInspector();
@@ -59,6 +65,7 @@ private:
     void toClient(const QJsonObject &message);
     void toInspector(const QJsonObject &command);
     void send(QTcpSocket *to, QByteArrayView frame);
+    void drain(QTcpSocket *to);
     int ownCommand(const QString &method, const QJsonObject &params, const QString &session = {});
     void end(quint16 code, const QString &reason);
 
@@ -70,6 +77,8 @@ private:
     QTimer handshakeTimer_;
     Incoming fromClient_;
     Incoming fromInspector_;
+    Outgoing toClient_;
+    Outgoing toInspector_;
     QSet<QString> hiddenTargets_;
     QSet<QString> hiddenSessions_;
     QHash<QString, QString> sessionOfTarget_;

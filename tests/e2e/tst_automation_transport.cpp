@@ -35,6 +35,19 @@ const QList<QByteArray> upgradeHeaders{"Upgrade: websocket", "Connection: Upgrad
                                        "Sec-WebSocket-Version: 13",
                                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="};
 
+// A client's text frame (masked, with a zero key, so that the payload reads as it is).
+QByteArray maskedText(const QByteArray &payload) {
+    QByteArray frame("\x81", 1);
+    if (payload.size() < 126) {
+        frame += char(0x80 | payload.size());
+    } else {
+        frame += char(0x80 | 126);
+        frame += char(payload.size() >> 8);
+        frame += char(payload.size() & 0xFF);
+    }
+    return frame + QByteArray(4, '\0') + payload;
+}
+
 std::unique_ptr<QTcpSocket> connected(quint16 port) {
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, port);
@@ -264,17 +277,34 @@ private slots:
         QTest::newRow("binary frame") << QByteArray("\x82\x80\x00\x00\x00\x00", 6);
     }
 
+    // A raw WebSocket client through the relay, past the handshake.
+    std::unique_ptr<QTcpSocket> upgraded(const QString &url) {
+        auto raw = connected(port_);
+        raw->write(
+            head("GET " + QUrl(url).path().toUtf8(), port_, upgradeHeaders + QList<QByteArray>{bearer}));
+        QByteArray handshake;
+        if (!QTest::qWaitFor([&] { return (handshake += raw->readAll()).contains("\r\n\r\n"); }, 5000) ||
+            !handshake.startsWith("HTTP/1.1 101")) {
+            qWarning("No upgrade: %s", handshake.constData());
+            return nullptr;
+        }
+        return raw;
+    }
+
+    QString topPageUrl() {
+        for (const QJsonValue target : QJsonDocument::fromJson(authorized("GET", "/json/list").body).array())
+            if (target.toObject().value("type").toString() == QLatin1String("page"))
+                return target.toObject().value("webSocketDebuggerUrl").toString();
+        return {};
+    }
+
     void malformedFramesCloseThatConnectionOnly() {
         QFETCH(QByteArray, frame);
         const QString url = browserVersion().value("webSocketDebuggerUrl").toString();
         const auto bystander = relayed(url);
         QVERIFY(bystander);
-        const auto raw = connected(port_);
-        raw->write(
-            head("GET " + QUrl(url).path().toUtf8(), port_, upgradeHeaders + QList<QByteArray>{bearer}));
-        QByteArray handshake;
-        QTRY_VERIFY_WITH_TIMEOUT((handshake += raw->readAll(), handshake.contains("\r\n\r\n")), 5000);
-        QVERIFY2(handshake.startsWith("HTTP/1.1 101"), handshake.constData());
+        const auto raw = upgraded(url);
+        QVERIFY(raw);
         raw->write(frame);
         QTRY_COMPARE_WITH_TIMEOUT(raw->state(), QAbstractSocket::UnconnectedState, 5000);
         QCOMPARE(answer(*bystander, 3, R"({"id":3,"method":"Browser.getVersion"})")
@@ -282,6 +312,65 @@ private slots:
                      .toObject()
                      .isEmpty(),
                  false);
+    }
+
+    // The relay keeps at most 64 MB for a client; past it the client is dropped and hears why first.
+    void slowClientIsClosedWithAReason() {
+        const auto bystander = relayed(browserVersion().value("webSocketDebuggerUrl").toString());
+        QVERIFY(bystander);
+        const auto raw = upgraded(topPageUrl());
+        QVERIFY(raw);
+        raw->setReadBufferSize(64 * 1024);
+        // Sixteen answers of 8 MB, and the client reads none of them for now.
+        for (int id = 1; id <= 16; ++id)
+            raw->write(
+                maskedText(QByteArrayLiteral("{\"id\":") + QByteArray::number(id) +
+                           R"js(,"method":"Runtime.evaluate","params":{"expression":"'x'.repeat(8e6)",)js"
+                           R"("returnByValue":true}})"));
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += lumo_.readAllStandardError(), log.contains("reads too slowly")),
+                                 60000);
+        QCOMPARE(answer(*bystander, 4, R"({"id":4,"method":"Browser.getVersion"})").contains("result"), true);
+        raw->setReadBufferSize(0);
+        QByteArray tail;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tail = (tail + raw->readAll()).right(4096), raw->state() == QAbstractSocket::UnconnectedState),
+            30000);
+        tail += raw->readAll();
+        const QByteArray reason = "The client reads too slowly";
+        const qsizetype at = tail.lastIndexOf(reason);
+        QVERIFY2(at >= 4, tail.right(200).constData());
+        // The close frame: opcode, length, then the code 1008 before the reason.
+        QCOMPARE(tail.mid(at - 4, 4).toHex(), QByteArray("88") + tail.mid(at - 3, 1).toHex() + "03f0");
+    }
+
+    // A reset takes every page away, and with them the inspector's connections to them (in a
+    // lumo-debug of its own: the held requests above keep this one from resetting for a while).
+    void inspectorGoingAwayClosesRelayedConnectionsWithAReason() {
+        QTemporaryDir home;
+        QProcess lumo;
+        const quint16 port = launch(lumo, home.path());
+        const auto stop = qScopeGuard([&] {
+            lumo.kill();
+            lumo.waitForFinished();
+        });
+        QVERIFY(port != 0);
+        QString url;
+        const auto pageListed = [&] {
+            for (const QJsonValue target :
+                 QJsonDocument::fromJson(exchange(port, request("GET", "/json/list", port)).body).array())
+                if (target.toObject().value("type").toString() == QLatin1String("page"))
+                    url = target.toObject().value("webSocketDebuggerUrl").toString();
+            return !url.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 10000);
+        const auto page = relayed(url);
+        QVERIFY(page);
+        QSignalSpy closed(page.get(), &QWebSocket::disconnected);
+        QCOMPARE(exchange(port, request("POST", "/reset", port, "{}")).status, 200);
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(page->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(page->closeReason(), QStringLiteral("The web inspector went away."));
     }
 };
 
