@@ -4,6 +4,8 @@
 #include "core/Log.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -289,6 +291,8 @@ bool DevToolsSession::answerForEngine(const QJsonObject &command) {
             ownCommand(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
         }
     }
+    if (browserLevel && method == QLatin1String("Browser.setDownloadBehavior"))
+        keepDownloads(params);
     if (!answeredHere().contains(method))
         return false;
     QJsonObject answer{{QStringLiteral("id"), command.value(QStringLiteral("id"))},
@@ -301,6 +305,7 @@ bool DevToolsSession::answerForEngine(const QJsonObject &command) {
 
 void DevToolsSession::fromInspector(QByteArrayView message, QByteArrayView frame) {
     bool mayConcernRelay = message.contains("Target") || message.contains("targetInfos") ||
+                           (!downloads_.isEmpty() && message.contains("Page.download")) ||
                            (!ownIds_.isEmpty() && message.contains("\"id\":15"));
     for (auto it = hiddenSessions_.cbegin(); !mayConcernRelay && it != hiddenSessions_.cend(); ++it)
         mayConcernRelay = message.contains(it->toLatin1());
@@ -311,6 +316,7 @@ void DevToolsSession::fromInspector(QByteArrayView message, QByteArrayView frame
     const QJsonObject object = parsed(message);
     if (ownIds_.remove(object.value(QStringLiteral("id")).toInt(-1)) || concernsSpare(object))
         return;
+    reportDownload(object);
     if (object.value(QStringLiteral("result")).toObject().contains(QStringLiteral("targetInfos"))) {
         toClient(withoutSpare(object));
         return;
@@ -333,7 +339,10 @@ bool DevToolsSession::concernsSpare(const QJsonObject &message) {
             hideAttached(params, session);
             return true;
         }
-        sessionOfTarget_.insert(target, params.value(QStringLiteral("sessionId")).toString());
+        const QString attached = params.value(QStringLiteral("sessionId")).toString();
+        sessionOfTarget_.insert(target, attached);
+        if (info.value(QStringLiteral("type")).toString() == QLatin1String("page"))
+            applyDownloads(attached);
         return false;
     }
     if (method == QLatin1String("Target.detachedFromTarget")) {
@@ -399,6 +408,64 @@ void DevToolsSession::revealTarget(const QJsonObject &info) {
     if (autoAttach_)
         ownCommand(QStringLiteral("Target.attachToTarget"),
                    {{QStringLiteral("targetId"), target}, {QStringLiteral("flatten"), true}});
+}
+
+// The engine takes a download behaviour per page only: the browser-wide one is kept and given to every
+// page of this client, those attached now and those to come.
+void DevToolsSession::keepDownloads(const QJsonObject &params) {
+    downloads_ = params;
+    if (path_.startsWith(QLatin1String("/devtools/page/")))
+        applyDownloads({});
+    for (const QString &session : std::as_const(sessionOfTarget_))
+        applyDownloads(session);
+}
+
+void DevToolsSession::applyDownloads(const QString &session) {
+    if (downloads_.isEmpty())
+        return;
+    const QString behavior = downloads_.value(QStringLiteral("behavior")).toString();
+    QJsonObject params{{QStringLiteral("behavior"),
+                        behavior == QLatin1String("allowAndName") ? QStringLiteral("allow") : behavior}};
+    if (downloads_.contains(QStringLiteral("downloadPath")))
+        params.insert(QStringLiteral("downloadPath"), downloads_.value(QStringLiteral("downloadPath")));
+    ownCommand(QStringLiteral("Page.setDownloadBehavior"), params, session);
+}
+
+// A page's download as a browser reports it: named by its guid when the client asked for that, and
+// told as the browser's own events when the client asked for events.
+void DevToolsSession::reportDownload(const QJsonObject &message) {
+    const QString method = message.value(QStringLiteral("method")).toString();
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    const QString guid = params.value(QStringLiteral("guid")).toString();
+    if (method == QLatin1String("Page.downloadWillBegin")) {
+        suggestedNames_.insert(guid, params.value(QStringLiteral("suggestedFilename")).toString());
+    } else if (method == QLatin1String("Page.downloadProgress")) {
+        const QString state = params.value(QStringLiteral("state")).toString();
+        if (state == QLatin1String("completed") &&
+            downloads_.value(QStringLiteral("behavior")).toString() == QLatin1String("allowAndName"))
+            nameByGuid(guid);
+        if (state != QLatin1String("inProgress"))
+            suggestedNames_.remove(guid);
+    } else {
+        return;
+    }
+    if (downloads_.value(QStringLiteral("eventsEnabled")).toBool())
+        toClient(
+            QJsonObject{{QStringLiteral("method"), QString(method).replace(0, 4, QStringLiteral("Browser"))},
+                        {QStringLiteral("params"), params}});
+}
+
+// The engine saved the file under its suggested name, made unique with a number when taken: the
+// newest file of that name becomes the guid.
+void DevToolsSession::nameByGuid(const QString &guid) {
+    const QDir folder(downloads_.value(QStringLiteral("downloadPath")).toString());
+    const QFileInfo suggested(suggestedNames_.value(guid));
+    const QString pattern = QStringLiteral("%1*%2").arg(
+        suggested.completeBaseName(),
+        suggested.suffix().isEmpty() ? QString() : QLatin1Char('.') + suggested.suffix());
+    const QFileInfoList saved = folder.entryInfoList({pattern}, QDir::Files, QDir::Time);
+    if (!saved.isEmpty())
+        QFile::rename(saved.first().filePath(), folder.filePath(guid));
 }
 
 QJsonObject DevToolsSession::withoutSpare(QJsonObject answer) const {

@@ -62,6 +62,10 @@ private:
     void hideAttached(const QJsonObject &params, const QString &outerSession);
     void revealTarget(const QJsonObject &info);
     QJsonObject withoutSpare(QJsonObject answer) const;
+    void keepDownloads(const QJsonObject &params);
+    void applyDownloads(const QString &session);
+    void reportDownload(const QJsonObject &message);
+    void nameByGuid(const QString &guid);
     void toClient(const QJsonObject &message);
     void toInspector(const QJsonObject &command);
     void send(QTcpSocket *to, QByteArrayView frame);
@@ -83,6 +87,9 @@ private:
     QSet<QString> hiddenSessions_;
     QHash<QString, QString> sessionOfTarget_;
     QSet<int> ownIds_;
+    // The client's Browser.setDownloadBehavior, and the names pages suggested for their downloads.
+    QJsonObject downloads_;
+    QHash<QString, QString> suggestedNames_;
     int nextOwnId_ = 1500000000;
     bool open_ = false;
     bool autoAttach_ = false;
