@@ -238,23 +238,24 @@ private slots:
 
     void upgradesAreCheckedBeforeTheHandshake_data() {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QByteArray>("authorization");
         QTest::addColumn<int>("status");
         const QByteArray browser =
             QUrl(browserVersion().value("webSocketDebuggerUrl").toString()).path().toUtf8();
-        QTest::newRow("no token") << browser << false << 401;
-        QTest::newRow("unknown page") << QByteArray("/devtools/page/0123456789ABCDEF") << true << 404;
-        QTest::newRow("unknown browser") << QByteArray("/devtools/browser/nothing") << true << 404;
-        QTest::newRow("not a DevTools path") << QByteArray("/status") << true << 404;
+        QTest::newRow("no token") << browser << QByteArray() << 401;
+        QTest::newRow("wrong token") << browser << QByteArray("Authorization: Bearer not-the-token") << 401;
+        QTest::newRow("unknown page") << QByteArray("/devtools/page/0123456789ABCDEF") << bearer << 404;
+        QTest::newRow("unknown browser") << QByteArray("/devtools/browser/nothing") << bearer << 404;
+        QTest::newRow("not a DevTools path") << QByteArray("/status") << bearer << 404;
     }
 
     void upgradesAreCheckedBeforeTheHandshake() {
         QFETCH(QByteArray, path);
-        QFETCH(bool, withToken);
+        QFETCH(QByteArray, authorization);
         QFETCH(int, status);
         QList<QByteArray> headers = upgradeHeaders;
-        if (withToken)
-            headers << bearer;
+        if (!authorization.isEmpty())
+            headers << authorization;
         QCOMPARE(exchange(port_, head("GET " + path, port_, headers)).status, status);
     }
 
@@ -275,6 +276,12 @@ private slots:
         QTest::newRow("reserved opcode") << QByteArray("\x83\x80\x00\x00\x00\x00", 6);
         QTest::newRow("text that is not a command") << QByteArray("\x81\x87\x00\x00\x00\x00Target.", 13);
         QTest::newRow("binary frame") << QByteArray("\x82\x80\x00\x00\x00\x00", 6);
+        QTest::newRow("not masked") << QByteArray("\x81\x02{}", 4);
+        QTest::newRow("continuation of nothing") << QByteArray("\x80\x80\x00\x00\x00\x00", 6);
+        QTest::newRow("ping of 126 bytes") << QByteArray("\x89\xfe\x00\x7e\x00\x00\x00\x00", 8);
+        // 17 MB declared: refused from the head, before the payload is waited for.
+        QTest::newRow("message over 16 MB")
+            << QByteArray("\x81\xff\x00\x00\x00\x00\x01\x03\x69\x40\x00\x00\x00\x00", 14);
     }
 
     // A raw WebSocket client through the relay, past the handshake.
@@ -312,6 +319,22 @@ private slots:
                      .toObject()
                      .isEmpty(),
                  false);
+    }
+
+    // A command in fragments is read whole: the relay still answers what the engine lacks.
+    void fragmentedCommandIsReadWhole() {
+        const auto raw = upgraded(browserVersion().value("webSocketDebuggerUrl").toString());
+        QVERIFY(raw);
+        const QByteArray command =
+            R"({"id":7,"method":"Browser.setDownloadBehavior","params":{"behavior":"deny"}})";
+        QByteArray first = maskedText(command.left(20));
+        first[0] = char(0x01);
+        QByteArray rest = maskedText(command.mid(20));
+        rest[0] = char(0x80);
+        raw->write(first + rest);
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += raw->readAll()).contains("\"id\":7"), 5000);
+        QVERIFY2(received.contains("\"result\":{}"), received.constData());
     }
 
     // The relay keeps at most 64 MB for a client; past it the client is dropped and hears why first.
