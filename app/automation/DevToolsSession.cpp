@@ -176,11 +176,10 @@ void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool cl
         incoming.buffer = socket->readAll();
     else
         incoming.buffer += socket->readAll();
-    const qint64 maxPayload = clientSide ? maxClientMessageBytes : maxBufferedBytes;
     qsizetype used = 0;
     while (!ended_) {
         const WebSocketFrame frame =
-            WebSocketFrame::read(QByteArrayView(incoming.buffer).sliced(used), maxPayload);
+            WebSocketFrame::read(QByteArrayView(incoming.buffer).sliced(used), maxMessageBytes(clientSide));
         if (frame.status == WebSocketFrame::Status::Incomplete)
             break;
         if (frame.status == WebSocketFrame::Status::Malformed) {
@@ -188,7 +187,7 @@ void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool cl
             break;
         }
         if (frame.status == WebSocketFrame::Status::TooLarge) {
-            end(closeTooBig, QStringLiteral("A message is larger than 16 MB."));
+            endTooLarge(clientSide);
             break;
         }
         if (frame.masked != clientSide) {
@@ -229,14 +228,24 @@ void DevToolsSession::take(const WebSocketFrame &frame, QByteArrayView bytes, In
         incoming.opcode = frame.opcode;
     incoming.gathering = !frame.final;
     incoming.message += payload;
-    if (clientSide && incoming.message.size() > maxClientMessageBytes) {
-        end(closeTooBig, QStringLiteral("A message is larger than 16 MB."));
+    if (incoming.message.size() > maxMessageBytes(clientSide)) {
+        endTooLarge(clientSide);
         return;
     }
     if (!frame.final)
         return;
     const QByteArray message = std::exchange(incoming.message, {});
     relay(incoming.opcode, message, WebSocketFrame::make(incoming.opcode, message, clientSide), clientSide);
+}
+
+// The inspector is the engine's own and may send more (a large screenshot), but not without bound.
+qint64 DevToolsSession::maxMessageBytes(bool clientSide) {
+    return clientSide ? maxClientMessageBytes : maxBufferedBytes;
+}
+
+void DevToolsSession::endTooLarge(bool clientSide) {
+    end(closeTooBig, clientSide ? QStringLiteral("A message is larger than 16 MB.")
+                                : QStringLiteral("The web inspector sent a message larger than 64 MB."));
 }
 
 void DevToolsSession::relay(quint8 opcode, QByteArrayView message, QByteArrayView frame, bool clientSide) {

@@ -53,6 +53,8 @@ private:
     void readInspector();
     void readFrames(QTcpSocket *socket, Incoming &incoming, bool clientSide);
     void take(const WebSocketFrame &frame, QByteArrayView bytes, Incoming &incoming, bool clientSide);
+    static qint64 maxMessageBytes(bool clientSide);
+    void endTooLarge(bool clientSide);
     void relay(quint8 opcode, QByteArrayView message, QByteArrayView frame, bool clientSide);
     void control(quint8 opcode, QByteArrayView payload, bool clientSide);
     void fromClient(QByteArrayView message, QByteArrayView frame);
