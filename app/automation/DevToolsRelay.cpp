@@ -25,6 +25,14 @@ DevToolsRelay::DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *pa
 }
 
 DevToolsRelay::~DevToolsRelay() {
+    QMetaObject::invokeMethod(
+        sessions_,
+        [sessions = sessions_] {
+            for (DevToolsSession *session :
+                 sessions->findChildren<DevToolsSession *>(Qt::FindDirectChildrenOnly))
+                session->goAway(QStringLiteral("lumo-debug quits."));
+        },
+        Qt::BlockingQueuedConnection);
     sessionThread_.quit();
     sessionThread_.wait();
 }

@@ -91,6 +91,11 @@ DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey
 
 DevToolsSession::~DevToolsSession() = default;
 
+void DevToolsSession::goAway(const QString &reason) {
+    end(closeGoingAway, reason);
+    client_->flush();
+}
+
 bool DevToolsSession::isSpare(const QString &url) {
     return url.contains(spareMark);
 }
@@ -508,8 +513,7 @@ void DevToolsSession::toInspector(const QJsonObject &command) {
     send(inspector_, WebSocketFrame::make(WebSocketFrame::Text, text(command), true));
 }
 
-// Straight to the system while nothing waits before it: the socket's buffered write switches its
-// write notifier on and off for every frame, which wakes this thread's event loop twice more per message.
+// Behind what waits for that side, when anything does, up to the limit.
 void DevToolsSession::send(QTcpSocket *to, QByteArrayView frame) {
     if (ended_)
         return;
@@ -525,8 +529,14 @@ void DevToolsSession::send(QTcpSocket *to, QByteArrayView frame) {
                                      "sent to it."));
         return;
     }
+    put(to, frame);
+}
+
+// Straight to the system while nothing waits before it: the socket's buffered write switches its
+// write notifier on and off for every frame, which wakes this thread's event loop twice more per message.
+void DevToolsSession::put(QTcpSocket *to, QByteArrayView frame) {
     qsizetype sent = 0;
-    if (to->state() == QAbstractSocket::ConnectedState)
+    if (to->bytesToWrite() == 0 && to->state() == QAbstractSocket::ConnectedState)
         sent = std::max<qsizetype>(0, ::send(int(to->socketDescriptor()), frame.data(), size_t(frame.size()),
                                              MSG_NOSIGNAL | MSG_DONTWAIT));
     if (sent < frame.size())
@@ -553,11 +563,11 @@ void DevToolsSession::end(quint16 code, const QString &reason) {
     toClient_ = {};
     toInspector_ = {};
     if (client_->state() == QAbstractSocket::ConnectedState) {
-        client_->write(WebSocketFrame::close(code, reason, false));
+        put(client_, WebSocketFrame::close(code, reason, false));
         client_->disconnectFromHost();
     }
     if (inspector_->state() == QAbstractSocket::ConnectedState) {
-        inspector_->write(WebSocketFrame::close(closeNormal, {}, true));
+        put(inspector_, WebSocketFrame::close(closeNormal, {}, true));
         inspector_->disconnectFromHost();
     }
     // Gone once both sides have read their close, or after a while when one does not.

@@ -28,6 +28,9 @@ public:
                     const QString &path, QObject *parent);
     ~DevToolsSession() override;
 
+    // Ends the session as the inspector going away does, the close sent before returning.
+    void goAway(const QString &reason);
+
     static bool isSpare(const QString &url);
     static QByteArray acceptKey(const QByteArray &key);
 
@@ -71,6 +74,7 @@ private:
     void toClient(const QJsonObject &message);
     void toInspector(const QJsonObject &command);
     void send(QTcpSocket *to, QByteArrayView frame);
+    void put(QTcpSocket *to, QByteArrayView frame);
     void drain(QTcpSocket *to);
     int ownCommand(const QString &method, const QJsonObject &params, const QString &session = {});
     void end(quint16 code, const QString &reason);

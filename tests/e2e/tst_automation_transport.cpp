@@ -367,8 +367,9 @@ private slots:
         QCOMPARE(tail.mid(at - 4, 4).toHex(), QByteArray("88") + tail.mid(at - 3, 1).toHex() + "03f0");
     }
 
-    // A reset takes every page away, and with them the inspector's connections to them (in a
-    // lumo-debug of its own: the held requests above keep this one from resetting for a while).
+    // A reset takes every page away, and with them the inspector's connections to them; quitting
+    // takes the inspector away. In a lumo-debug of its own: the held requests above keep this one
+    // from resetting for a while.
     void inspectorGoingAwayClosesRelayedConnectionsWithAReason() {
         QTemporaryDir home;
         QProcess lumo;
@@ -394,6 +395,16 @@ private slots:
         QVERIFY(closed.wait(10000));
         QCOMPARE(page->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
         QCOMPARE(page->closeReason(), QStringLiteral("The web inspector went away."));
+        // Quitting ends the relayed connections the same way, with its own reason.
+        url.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 10000);
+        const auto next = relayed(url);
+        QVERIFY(next);
+        QSignalSpy ended(next.get(), &QWebSocket::disconnected);
+        lumo.terminate();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(next->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(next->closeReason(), QStringLiteral("lumo-debug quits."));
     }
 };
 
