@@ -19,10 +19,10 @@ function open(url, headers) {
   });
 }
 
-async function evaluateTimes(socket) {
-  const times = [];
+// One Runtime.evaluate round trip on the socket, in milliseconds.
+function evaluator(socket) {
   let id = 0;
-  const once = () => new Promise(done => {
+  return () => new Promise(done => {
     const wanted = ++id;
     const started = performance.now();
     const listen = data => {
@@ -33,9 +33,6 @@ async function evaluateTimes(socket) {
     socket.on('message', listen);
     socket.send(JSON.stringify({ id: wanted, method: 'Runtime.evaluate', params: { expression: `${wanted} + 1` } }));
   });
-  for (let i = 0; i < 100; ++i) await once();
-  for (let i = 0; i < calls; ++i) times.push(await once());
-  return times;
 }
 
 const lumo = await launch();
@@ -45,16 +42,22 @@ try {
   const page = list.find(target => target.type === 'page');
   const relayed = await open(page.webSocketDebuggerUrl, auth);
   const straight = await open(`ws://127.0.0.1:${lumo.devtoolsPort}/devtools/page/${page.id}`);
+  const relay = evaluator(relayed);
+  const inspector = evaluator(straight);
+  for (let i = 0; i < 100; ++i) await relay(), await inspector();
+  // Call by call in turn, the order swapped every other pair, so that neither side has the quieter
+  // moments of a shared machine.
   const results = { relay: [], inspector: [] };
-  // Interleaved halves, so that neither side has the quieter machine.
-  for (const [name, socket] of [['relay', relayed], ['inspector', straight], ['relay', relayed], ['inspector', straight]])
-    results[name].push(...await evaluateTimes(socket));
+  for (let i = 0; i < 2 * calls; ++i) {
+    const pair = i % 2 ? [['inspector', inspector], ['relay', relay]] : [['relay', relay], ['inspector', inspector]];
+    for (const [name, call] of pair) results[name].push(await call());
+  }
   relayed.close();
   straight.close();
-  const relay = median(results.relay);
-  const inspector = median(results.inspector);
-  console.log(`Runtime.evaluate round trip, median of ${results.relay.length}: relay ${relay.toFixed(3)} ms, ` +
-              `inspector ${inspector.toFixed(3)} ms, ratio ${(relay / inspector).toFixed(2)} (budget 1.2)`);
+  const relayMedian = median(results.relay);
+  const inspectorMedian = median(results.inspector);
+  console.log(`Runtime.evaluate round trip, median of ${results.relay.length}: relay ${relayMedian.toFixed(3)} ms, ` +
+              `inspector ${inspectorMedian.toFixed(3)} ms, ratio ${(relayMedian / inspectorMedian).toFixed(2)} (budget 1.2)`);
   const browser = await chromium.connectOverCDP(lumo.baseUrl, { headers: auth });
   const top = await lumo.playwrightPage();
   const playwright = [];

@@ -3,7 +3,7 @@
 #   scripts/test.sh [CTEST ARGS]   builds what the tests need and runs every test program (CTest, in
 #                                  parallel where programs share nothing) and the end-to-end suites.
 #   scripts/test.sh --all          the same, then the sample's suite 5 runs in a row (a flake gate;
-#                                  LUMO_FLAKE_RUNS changes it),
+#                                  LUMO_FLAKE_RUNS changes it), its Playwright Test files 10 runs,
 #                                  the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS, 60 s each), the
 #                                  long power-cut run, the Debian package's test, every benchmark once
 #                                  in its short mode, and last the checks that only report: the format
@@ -49,14 +49,15 @@ end_to_end_suites() {
     return $status
 }
 
-# The sample's suite, run after run until one fails; each run's duration printed.
-flake_gate() { # runs
-    local run started
+# One of testing/'s npm scripts (the sample's suite by default), run after run until one fails; each
+# run's duration printed.
+flake_gate() { # runs [npm script]
+    local run started script=${2:-test}
     for ((run = 1; run <= $1; run++)); do
         started=$SECONDS
-        (cd "$root/testing" && npm test >"$root/build/flake-gate.log" 2>&1) || {
+        (cd "$root/testing" && npm run "$script" >"$root/build/flake-gate.log" 2>&1) || {
             cat "$root/build/flake-gate.log"
-            echo "the sample's suite failed on run $run of $1"
+            echo "npm run $script failed on run $run of $1"
             return 1
         }
         echo "run $run of $1: passed in $((SECONDS - started)) s"
@@ -109,6 +110,7 @@ step tests ctest_run -LE '^long$' "$@"
 step "end-to-end suites" end_to_end_suites
 if $all; then
     step "sample's suite, ${LUMO_FLAKE_RUNS:-5} runs in a row" flake_gate "${LUMO_FLAKE_RUNS:-5}"
+    step "sample's Playwright Test files, 10 runs in a row" flake_gate 10 test:playwright
     step sanitizers "$root/scripts/sanitize.sh"
     step fuzzers "$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
     step "long power-cut run" ctest_run -L '^long$'

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QWebSocket>
+#include <QTcpSocket>
 
 namespace {
 
@@ -17,15 +17,24 @@ constexpr int inspectorTimeoutMs = 5000;
 } // namespace
 
 DevToolsRelay::DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *parent)
-    : QObject(parent), inspectorPort_(inspectorPort), ownPort_(ownPort),
-      sockets_(QStringLiteral("lumo-debug"), QWebSocketServer::NonSecureMode) {
-    connect(&sockets_, &QWebSocketServer::newConnection, this, [this] {
-        while (QWebSocket *client = sockets_.nextPendingConnection()) {
-            QUrl inspector(QStringLiteral("ws://127.0.0.1:%1").arg(inspectorPort_));
-            inspector.setPath(client->requestUrl().path());
-            new DevToolsSession(client, inspector, this);
-        }
-    });
+    : QObject(parent), inspectorPort_(inspectorPort), ownPort_(ownPort), sessions_(new QObject) {
+    sessionThread_.setObjectName(QStringLiteral("DevTools relay"));
+    sessions_->moveToThread(&sessionThread_);
+    connect(&sessionThread_, &QThread::finished, sessions_, &QObject::deleteLater);
+    sessionThread_.start();
+}
+
+DevToolsRelay::~DevToolsRelay() {
+    QMetaObject::invokeMethod(
+        sessions_,
+        [sessions = sessions_] {
+            for (DevToolsSession *session :
+                 sessions->findChildren<DevToolsSession *>(Qt::FindDirectChildrenOnly))
+                session->goAway(QStringLiteral("lumo-debug quits."));
+        },
+        Qt::BlockingQueuedConnection);
+    sessionThread_.quit();
+    sessionThread_.wait();
 }
 
 bool DevToolsRelay::isDiscovery(const QString &path) {
@@ -53,6 +62,13 @@ void DevToolsRelay::discover(const HttpRequest &request, const AutomationAnswer 
 
 void DevToolsRelay::upgrade(HttpConnection *connection, const HttpRequest &request) {
     const QString path = request.url.path();
+    const QByteArray key = request.header("sec-websocket-key");
+    if (key.isEmpty() || request.header("sec-websocket-version") != "13") {
+        connection->refuse(AutomationReply::error(
+            400,
+            QStringLiteral("A WebSocket upgrade needs a Sec-WebSocket-Key and Sec-WebSocket-Version 13.")));
+        return;
+    }
     const bool browser = path.startsWith(QLatin1String("/devtools/browser/"));
     if (!browser && !path.startsWith(QLatin1String("/devtools/page/"))) {
         connection->refuse(AutomationReply::error(
@@ -60,8 +76,8 @@ void DevToolsRelay::upgrade(HttpConnection *connection, const HttpRequest &reque
         return;
     }
     fetch(browser ? QStringLiteral("/json/version") : QStringLiteral("/json/list"),
-          [this, path, connection = QPointer<HttpConnection>(connection)](const QByteArray &json,
-                                                                          const QString &error) {
+          [this, path, key, connection = QPointer<HttpConnection>(connection)](const QByteArray &json,
+                                                                               const QString &error) {
               if (!connection)
                   return;
               if (!error.isEmpty()) {
@@ -74,8 +90,16 @@ void DevToolsRelay::upgrade(HttpConnection *connection, const HttpRequest &reque
                       AutomationReply::error(404, QStringLiteral("There is no target %1.").arg(path)));
                   return;
               }
-              sockets_.handleConnection(connection->release());
+              relay(connection, key, path);
           });
+}
+
+void DevToolsRelay::relay(HttpConnection *connection, const QByteArray &key, const QString &path) {
+    QTcpSocket *client = connection->release();
+    client->moveToThread(&sessionThread_);
+    QMetaObject::invokeMethod(sessions_, [sessions = sessions_, client, key, path, port = inspectorPort_] {
+        new DevToolsSession(client, key, port, path, sessions);
+    });
 }
 
 void DevToolsRelay::fetch(const QString &path, Targets done) {

@@ -5,16 +5,18 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QWebSocketServer>
+#include <QThread>
 
 class HttpConnection;
 
 // The engine's inspector behind the endpoint's token: discovery (/json/version, /json/list, /json)
-// with the addresses turned to the endpoint's port, and WebSocket sessions relayed to it.
+// with the addresses turned to the endpoint's port, and WebSocket sessions relayed to it. Sessions run
+// on a thread of their own: the main thread is also the engine's, busy with the very work relayed.
 class DevToolsRelay : public QObject {
     Q_OBJECT
 public:
     DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *parent);
+    ~DevToolsRelay() override;
 
     static bool isDiscovery(const QString &path);
     void discover(const HttpRequest &request, const AutomationAnswer &answer);
@@ -25,9 +27,11 @@ private:
     using Targets = std::function<void(const QByteArray &json, const QString &error)>;
     void fetch(const QString &path, Targets done);
     QByteArray shown(const QByteArray &json) const;
+    void relay(HttpConnection *connection, const QByteArray &key, const QString &path);
 
     quint16 inspectorPort_;
     quint16 ownPort_;
     QNetworkAccessManager network_;
-    QWebSocketServer sockets_;
+    QThread sessionThread_;
+    QObject *sessions_;
 };

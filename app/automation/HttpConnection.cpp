@@ -161,15 +161,17 @@ void HttpConnection::deliver() {
 void HttpConnection::write(const AutomationReply &reply, bool keepAlive) {
     if (state_ == State::Closing)
         return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
-                      "\r\nContent-Type: " + reply.contentType +
-                      "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                      (keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
-    socket_->write(head);
-    socket_->write(reply.body);
+    socket_->write(response(reply, keepAlive));
     if (!keepAlive) {
         state_ = State::Closing;
         idleTimer_.start();
         socket_->disconnectFromHost();
     }
+}
+
+QByteArray HttpConnection::response(const AutomationReply &reply, bool keepAlive) {
+    return "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
+           "\r\nContent-Type: " + reply.contentType +
+           "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+           (keepAlive ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + reply.body;
 }

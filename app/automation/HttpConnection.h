@@ -33,6 +33,8 @@ public:
     // True once a request has passed the access rules.
     bool isTrusted() const { return trusted_; }
     qint64 idleSince() const { return idleSince_; }
+    // The bytes of an answer on the wire.
+    static QByteArray response(const AutomationReply &reply, bool keepAlive);
 
 signals:
     void received(HttpConnection *connection, const HttpRequest &request);

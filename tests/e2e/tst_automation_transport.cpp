@@ -35,6 +35,19 @@ const QList<QByteArray> upgradeHeaders{"Upgrade: websocket", "Connection: Upgrad
                                        "Sec-WebSocket-Version: 13",
                                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ=="};
 
+// A client's text frame (masked, with a zero key, so that the payload reads as it is).
+QByteArray maskedText(const QByteArray &payload) {
+    QByteArray frame("\x81", 1);
+    if (payload.size() < 126) {
+        frame += char(0x80 | payload.size());
+    } else {
+        frame += char(0x80 | 126);
+        frame += char(payload.size() >> 8);
+        frame += char(payload.size() & 0xFF);
+    }
+    return frame + QByteArray(4, '\0') + payload;
+}
+
 std::unique_ptr<QTcpSocket> connected(quint16 port) {
     auto socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(QHostAddress::LocalHost, port);
@@ -225,23 +238,24 @@ private slots:
 
     void upgradesAreCheckedBeforeTheHandshake_data() {
         QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QByteArray>("authorization");
         QTest::addColumn<int>("status");
         const QByteArray browser =
             QUrl(browserVersion().value("webSocketDebuggerUrl").toString()).path().toUtf8();
-        QTest::newRow("no token") << browser << false << 401;
-        QTest::newRow("unknown page") << QByteArray("/devtools/page/0123456789ABCDEF") << true << 404;
-        QTest::newRow("unknown browser") << QByteArray("/devtools/browser/nothing") << true << 404;
-        QTest::newRow("not a DevTools path") << QByteArray("/status") << true << 404;
+        QTest::newRow("no token") << browser << QByteArray() << 401;
+        QTest::newRow("wrong token") << browser << QByteArray("Authorization: Bearer not-the-token") << 401;
+        QTest::newRow("unknown page") << QByteArray("/devtools/page/0123456789ABCDEF") << bearer << 404;
+        QTest::newRow("unknown browser") << QByteArray("/devtools/browser/nothing") << bearer << 404;
+        QTest::newRow("not a DevTools path") << QByteArray("/status") << bearer << 404;
     }
 
     void upgradesAreCheckedBeforeTheHandshake() {
         QFETCH(QByteArray, path);
-        QFETCH(bool, withToken);
+        QFETCH(QByteArray, authorization);
         QFETCH(int, status);
         QList<QByteArray> headers = upgradeHeaders;
-        if (withToken)
-            headers << bearer;
+        if (!authorization.isEmpty())
+            headers << authorization;
         QCOMPARE(exchange(port_, head("GET " + path, port_, headers)).status, status);
     }
 
@@ -262,6 +276,33 @@ private slots:
         QTest::newRow("reserved opcode") << QByteArray("\x83\x80\x00\x00\x00\x00", 6);
         QTest::newRow("text that is not a command") << QByteArray("\x81\x87\x00\x00\x00\x00Target.", 13);
         QTest::newRow("binary frame") << QByteArray("\x82\x80\x00\x00\x00\x00", 6);
+        QTest::newRow("not masked") << QByteArray("\x81\x02{}", 4);
+        QTest::newRow("continuation of nothing") << QByteArray("\x80\x80\x00\x00\x00\x00", 6);
+        QTest::newRow("ping of 126 bytes") << QByteArray("\x89\xfe\x00\x7e\x00\x00\x00\x00", 8);
+        // 17 MB declared: refused from the head, before the payload is waited for.
+        QTest::newRow("message over 16 MB")
+            << QByteArray("\x81\xff\x00\x00\x00\x00\x01\x03\x69\x40\x00\x00\x00\x00", 14);
+    }
+
+    // A raw WebSocket client through the relay, past the handshake.
+    std::unique_ptr<QTcpSocket> upgraded(const QString &url) {
+        auto raw = connected(port_);
+        raw->write(
+            head("GET " + QUrl(url).path().toUtf8(), port_, upgradeHeaders + QList<QByteArray>{bearer}));
+        QByteArray handshake;
+        if (!QTest::qWaitFor([&] { return (handshake += raw->readAll()).contains("\r\n\r\n"); }, 5000) ||
+            !handshake.startsWith("HTTP/1.1 101")) {
+            qWarning("No upgrade: %s", handshake.constData());
+            return nullptr;
+        }
+        return raw;
+    }
+
+    QString topPageUrl() {
+        for (const QJsonValue target : QJsonDocument::fromJson(authorized("GET", "/json/list").body).array())
+            if (target.toObject().value("type").toString() == QLatin1String("page"))
+                return target.toObject().value("webSocketDebuggerUrl").toString();
+        return {};
     }
 
     void malformedFramesCloseThatConnectionOnly() {
@@ -269,12 +310,8 @@ private slots:
         const QString url = browserVersion().value("webSocketDebuggerUrl").toString();
         const auto bystander = relayed(url);
         QVERIFY(bystander);
-        const auto raw = connected(port_);
-        raw->write(
-            head("GET " + QUrl(url).path().toUtf8(), port_, upgradeHeaders + QList<QByteArray>{bearer}));
-        QByteArray handshake;
-        QTRY_VERIFY_WITH_TIMEOUT((handshake += raw->readAll(), handshake.contains("\r\n\r\n")), 5000);
-        QVERIFY2(handshake.startsWith("HTTP/1.1 101"), handshake.constData());
+        const auto raw = upgraded(url);
+        QVERIFY(raw);
         raw->write(frame);
         QTRY_COMPARE_WITH_TIMEOUT(raw->state(), QAbstractSocket::UnconnectedState, 5000);
         QCOMPARE(answer(*bystander, 3, R"({"id":3,"method":"Browser.getVersion"})")
@@ -282,6 +319,92 @@ private slots:
                      .toObject()
                      .isEmpty(),
                  false);
+    }
+
+    // A command in fragments is read whole: the relay still answers what the engine lacks.
+    void fragmentedCommandIsReadWhole() {
+        const auto raw = upgraded(browserVersion().value("webSocketDebuggerUrl").toString());
+        QVERIFY(raw);
+        const QByteArray command =
+            R"({"id":7,"method":"Browser.setDownloadBehavior","params":{"behavior":"deny"}})";
+        QByteArray first = maskedText(command.left(20));
+        first[0] = char(0x01);
+        QByteArray rest = maskedText(command.mid(20));
+        rest[0] = char(0x80);
+        raw->write(first + rest);
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += raw->readAll()).contains("\"id\":7"), 5000);
+        QVERIFY2(received.contains("\"result\":{}"), received.constData());
+    }
+
+    // The relay keeps at most 64 MB for a client; past it the client is dropped and hears why first.
+    void slowClientIsClosedWithAReason() {
+        const auto bystander = relayed(browserVersion().value("webSocketDebuggerUrl").toString());
+        QVERIFY(bystander);
+        const auto raw = upgraded(topPageUrl());
+        QVERIFY(raw);
+        raw->setReadBufferSize(64 * 1024);
+        // Sixteen answers of 8 MB, and the client reads none of them for now.
+        for (int id = 1; id <= 16; ++id)
+            raw->write(
+                maskedText(QByteArrayLiteral("{\"id\":") + QByteArray::number(id) +
+                           R"js(,"method":"Runtime.evaluate","params":{"expression":"'x'.repeat(8e6)",)js"
+                           R"("returnByValue":true}})"));
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += lumo_.readAllStandardError(), log.contains("reads too slowly")),
+                                 60000);
+        QCOMPARE(answer(*bystander, 4, R"({"id":4,"method":"Browser.getVersion"})").contains("result"), true);
+        raw->setReadBufferSize(0);
+        QByteArray tail;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (tail = (tail + raw->readAll()).right(4096), raw->state() == QAbstractSocket::UnconnectedState),
+            30000);
+        tail += raw->readAll();
+        const QByteArray reason = "The client reads too slowly";
+        const qsizetype at = tail.lastIndexOf(reason);
+        QVERIFY2(at >= 4, tail.right(200).constData());
+        // The close frame: opcode, length, then the code 1008 before the reason.
+        QCOMPARE(tail.mid(at - 4, 4).toHex(), QByteArray("88") + tail.mid(at - 3, 1).toHex() + "03f0");
+    }
+
+    // A reset takes every page away, and with them the inspector's connections to them; quitting
+    // takes the inspector away. In a lumo-debug of its own: the held requests above keep this one
+    // from resetting for a while.
+    void inspectorGoingAwayClosesRelayedConnectionsWithAReason() {
+        QTemporaryDir home;
+        QProcess lumo;
+        const quint16 port = launch(lumo, home.path());
+        const auto stop = qScopeGuard([&] {
+            lumo.kill();
+            lumo.waitForFinished();
+        });
+        QVERIFY(port != 0);
+        QString url;
+        const auto pageListed = [&] {
+            for (const QJsonValue target :
+                 QJsonDocument::fromJson(exchange(port, request("GET", "/json/list", port)).body).array())
+                if (target.toObject().value("type").toString() == QLatin1String("page"))
+                    url = target.toObject().value("webSocketDebuggerUrl").toString();
+            return !url.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 10000);
+        const auto page = relayed(url);
+        QVERIFY(page);
+        QSignalSpy closed(page.get(), &QWebSocket::disconnected);
+        QCOMPARE(exchange(port, request("POST", "/reset", port, "{}")).status, 200);
+        QVERIFY(closed.wait(10000));
+        QCOMPARE(page->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(page->closeReason(), QStringLiteral("The web inspector went away."));
+        // Quitting ends the relayed connections the same way, with its own reason.
+        url.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 10000);
+        const auto next = relayed(url);
+        QVERIFY(next);
+        QSignalSpy ended(next.get(), &QWebSocket::disconnected);
+        lumo.terminate();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(next->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(next->closeReason(), QStringLiteral("lumo-debug quits."));
     }
 };
 

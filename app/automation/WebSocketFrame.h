@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// One frame of the WebSocket wire format as the relay reads it: its head is looked at where it lies
+// in the read buffer, so that a frame passed on is written from there and never rebuilt.
+struct WebSocketFrame {
+    enum Opcode : quint8 {
+        Continuation = 0x0,
+        Text = 0x1,
+        Binary = 0x2,
+        Close = 0x8,
+        Ping = 0x9,
+        Pong = 0xA
+    };
+    enum class Status { Incomplete, Whole, Malformed, TooLarge };
+
+    Status status = Status::Incomplete;
+    bool final = false;
+    quint8 opcode = 0;
+    bool masked = false;
+    qsizetype headSize = 0;
+    qsizetype payloadSize = 0;
+    QString fault;
+
+    // The frame at the start of the bytes; payloads over maxPayload are refused before they arrive.
+    static WebSocketFrame read(QByteArrayView bytes, qint64 maxPayload);
+    // A whole frame of one message, masked (with a zero key, as the payload is written unchanged)
+    // when it goes to a server.
+    static QByteArray make(quint8 opcode, QByteArrayView payload, bool masked);
+    static QByteArray close(quint16 code, const QString &reason, bool masked);
+    // Unmasks the frame's payload where it lies and zeroes its key, so that it reads as it is sent on.
+    static void unmask(char *frame, const WebSocketFrame &head);
+
+    qsizetype size() const { return headSize + payloadSize; }
+    bool isControl() const { return opcode & 0x8; }
+};
