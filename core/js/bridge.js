@@ -5,7 +5,9 @@
 // ready by then, otherwise through the endpoint's resultsReady signal.
 (function () {
     'use strict';
-    if (window.lumo && window.lumo.exec)
+    // The engine's blank documents (a spare view waiting for its page) get no bridge: the page that
+    // follows in the same view would receive the replies to the blank one's channel.
+    if ((window.lumo && window.lumo.exec) || location.protocol === 'about:')
         return;
     var queue = [];
     var callbacks = {};
