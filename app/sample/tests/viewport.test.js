@@ -27,6 +27,9 @@ for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
     test(`${device}, ${page}: one resize per turn, the status bar taken in both orientations`, async () => {
       const { lumo, page: tab } = await opened(device, page);
       try {
+        // A page without the meta is zoomed to fit once it has loaded, and hears that resize first.
+        await tab.waitForFunction(width => innerWidth === (width ?? screen.width), { timeout: 5000 }, layoutWidth);
+        await new Promise(done => setTimeout(done, 300));
         await tab.evaluate(() => {
           window.seen = [];
           const look = event => window.seen.push({ event, width: innerWidth, height: innerHeight,
@@ -39,7 +42,8 @@ for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
           await tab.waitForFunction(() => window.seen.some(look => look.event === 'resize'), { timeout: 5000 });
           await new Promise(done => setTimeout(done, 500));
           const seen = await tab.evaluate(() => window.seen.splice(0));
-          assert.deepEqual(seen.map(look => look.event), ['orientationchange', 'resize'], orientation);
+          assert.deepEqual(seen.map(look => look.event), ['orientationchange', 'resize'],
+                           `${orientation}: ${JSON.stringify(seen)}`);
           for (const look of seen) {
             const shown = look.screenWidth / (layoutWidth ?? look.screenWidth);
             assert.equal(look.width, layoutWidth ?? look.screenWidth);
