@@ -80,12 +80,14 @@ QString WebEngineWebView::deviceScript() {
                                                    .chopped(1)
                                                    .mid(1));
     const QString device =
-        QStringLiteral("{width: %1, height: %2, ratio: %3, touchPoints: 5, angle: %4, platform: %5}")
+        QStringLiteral("{width: %1, height: %2, ratio: %3, touchPoints: 5, angle: %4, platform: %5, "
+                       "layoutWidthWithoutViewport: %6}")
             .arg(state.size.width())
             .arg(state.size.height())
             .arg(DeviceProfile::current().scale)
             .arg(state.angle)
-            .arg(platform);
+            .arg(platform)
+            .arg(layoutWidthWithoutViewport);
     return QString(script).replace(QStringLiteral("DEVICE;"), device + QLatin1Char(';'));
 }
 

@@ -140,6 +140,13 @@ QString visibleTexts(const QQuickItem *item, const QQuickItem *except = nullptr)
     return texts.join(QLatin1Char(' '));
 }
 
+// A text that holds the mouse area it names is that button's label.
+bool labelsButton(const QQuickItem *text) {
+    const QList<QQuickItem *> children = text->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](const QQuickItem *child) { return child->inherits("QQuickMouseArea"); });
+}
+
 bool isTextInput(const QQuickItem *item) {
     return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
            !item->property("readOnly").toBool();
@@ -262,7 +269,7 @@ std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *desc
             return std::nullopt;
         return element;
     }
-    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) {
+    if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) && !labelsButton(item)) {
         element.role = QStringLiteral("text");
         element.name = item->property("text").toString().trimmed();
         element.text = element.name;

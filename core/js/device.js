@@ -35,6 +35,7 @@
     // The view's shape a turn under way ends at; null between turns.
     var expected = null;
     var fallback = 0;
+    var awaiting = 0;
     var held = false;
     // The steps of one change of the view's size reach the page as one resize, this long after the first.
     var SETTLE_MS = 60;
@@ -42,8 +43,11 @@
     var TURN_LIMIT_MS = 1000;
 
     // By shape: a page shown zoomed (laid out 980 wide) has other CSS sizes than the view's points.
+    // Such a page has settled once its zoom follows the view too, which comes after the view's size.
     function atExpectedSize() {
-        return innerHeight > 0 && Math.abs(innerWidth / innerHeight - expected.width / expected.height) < 0.02;
+        var shaped = innerHeight > 0 && Math.abs(innerWidth / innerHeight - expected.width / expected.height) < 0.02;
+        var zoomed = !document.querySelector('meta[name="viewport"]');
+        return shaped && (!zoomed || Math.abs(innerWidth - device.layoutWidthWithoutViewport) < 1);
     }
 
     function finishTurn() {
@@ -54,15 +58,30 @@
             screen.orientation.dispatchEvent(new Event('change'));
     }
 
+    // The engine also fires resize when nothing the page can read has changed (the window's own
+    // zoom); the page hears of sizes it has not been told yet.
+    var told = { width: innerWidth, height: innerHeight };
+
     function announceResize() {
+        if (innerWidth === told.width && innerHeight === told.height)
+            return;
+        told = { width: innerWidth, height: innerHeight };
         var event = new Event('resize');
         event.__lumoSettled = true;
         window.dispatchEvent(event);
     }
 
+    // The view can take its new shape before the page hears of the turn: its resize waits for it.
+    function turnComing() {
+        return innerWidth > innerHeight !== (device.angle !== 0);
+    }
+
     function release() {
         held = false;
-        if (!expected) {
+        if (!expected && turnComing()) {
+            clearTimeout(awaiting);
+            awaiting = setTimeout(announceResize, TURN_LIMIT_MS);
+        } else if (!expected) {
             announceResize();
         } else if (atExpectedSize()) {
             finishTurn();
@@ -86,6 +105,7 @@
         turn: function (width, height, angle, viewWidth, viewHeight) {
             if (device.angle === angle)
                 return;
+            clearTimeout(awaiting);
             device.width = width;
             device.height = height;
             device.angle = angle;

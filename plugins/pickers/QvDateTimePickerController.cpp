@@ -4,6 +4,7 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/views/OverlayLayer.h"
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ShownScreens.h"
 
 #include <QPropertyAnimation>
 #include <QQuickItem>
@@ -69,7 +70,17 @@ bool QvDateTimePickerController::showPickerInView(QQuickItem *host) {
         showWheels(false);
     panel->setOpacity(0);
     shown_ = true;
-    fade(1, {});
+    // On the screen while it fades in, at rest once it has; a fade out it cuts short has ended.
+    ShownScreens::instance().gone(panel);
+    QPointer<QvDateTimePickerController> self(this);
+    ShownScreens::instance().show(
+        panel,
+        [self] {
+            if (self)
+                self->closeAtOnce();
+        },
+        false);
+    fade(1, [panel] { ShownScreens::instance().settle(panel); });
     return true;
 }
 
@@ -77,13 +88,25 @@ void QvDateTimePickerController::hidePickerView() {
     if (!shown_)
         return;
     shown_ = false;
-    QPointer<QQuickItem> panel = view();
-    fade(0, [panel] {
-        if (!panel || !panel->parentItem())
-            return;
-        QObject::disconnect(panel->parentItem(), nullptr, panel, nullptr);
-        panel->setParentItem(nullptr);
-    });
+    ShownScreens::instance().close(view(), false);
+    fade(0, [this] { detachPanel(); });
+}
+
+void QvDateTimePickerController::closeAtOnce() {
+    if (fade_)
+        fade_->stop();
+    shown_ = false;
+    ShownScreens::instance().close(view(), true);
+    detachPanel();
+}
+
+void QvDateTimePickerController::detachPanel() {
+    QQuickItem *panel = view();
+    ShownScreens::instance().gone(panel);
+    if (!panel->parentItem())
+        return;
+    disconnect(panel->parentItem(), nullptr, panel, nullptr);
+    panel->setParentItem(nullptr);
 }
 
 bool QvDateTimePickerController::isShown() const {

@@ -65,6 +65,9 @@ private:
 
     void showWheels(bool onlyDays);
     void fade(qreal to, std::function<void()> done);
+    // Ends the panel without a fade and without answering (the screen is being cleared).
+    void closeAtOnce();
+    void detachPanel();
 
     QvDateTimePickerModel model_;
     Block block_;

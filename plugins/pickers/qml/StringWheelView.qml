@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: root
     Accessible.role: Accessible.Dialog
-    Accessible.name: root.title
+    Accessible.name: root.title || "stringWheelView"
     property string title
     property var rows: []
     property int startRow: 0

@@ -84,6 +84,8 @@ Rectangle {
 
     OutlinedImage {
         objectName: "Down"
+        Accessible.role: Accessible.Button
+        Accessible.name: "返回"
         source: screen.images.Down || ""
         x: screen.backButtonRect.x; y: screen.backButtonRect.y; width: screen.backButtonRect.width; height: screen.backButtonRect.height
         MouseArea { anchors.fill: parent; onClicked: screen.backTapped() }
@@ -102,6 +104,8 @@ Rectangle {
 
     OutlinedImage {
         objectName: "flashlightButton"
+        Accessible.role: Accessible.Button
+        Accessible.name: "手电筒"
         source: screen.torchOn ? (screen.images.Flashlight_H || "") : (screen.images.Flashlight_N || "")
         x: screen.torchButtonRect.x; y: screen.torchButtonRect.y; width: screen.torchButtonRect.width; height: screen.torchButtonRect.height
         MouseArea { anchors.fill: parent; onClicked: screen.torchTapped() }

@@ -1,0 +1,57 @@
+// How pages are laid out and scaled, and what they see when the screen turns: initial-scale as a
+// phone reads it, one resize per turn, and the status bar's 20 points taken in both orientations.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fileURLToPath } from 'node:url';
+import { launch } from './support.js';
+
+const app = fileURLToPath(new URL('fixtures/viewport/', import.meta.url));
+const statusBar = 20;
+
+async function opened(device, page) {
+  const lumo = await launch({ app, device, args: ['--start-page', page] });
+  return { lumo, page: await lumo.page() };
+}
+
+for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
+  test(`${device}: initial-scale=2 shows the page at twice the size`, async () => {
+    const { lumo, page } = await opened(device, 'scaled.html');
+    try {
+      await page.waitForFunction(() => visualViewport.scale === 2, { timeout: 5000 });
+      assert.deepEqual(await page.evaluate(() => ({ visible: visualViewport.width, layout: innerWidth })),
+                       { visible: width / 2, layout: width });
+    } finally { await lumo.close(); }
+  });
+
+  for (const [page, layoutWidth] of [['index.html', null], ['wide.html', 980]]) {
+    test(`${device}, ${page}: one resize per turn, the status bar taken in both orientations`, async () => {
+      const { lumo, page: tab } = await opened(device, page);
+      try {
+        // A page without the meta is zoomed to fit once it has loaded, and hears that resize first.
+        await tab.waitForFunction(width => innerWidth === (width ?? screen.width), { timeout: 5000 }, layoutWidth);
+        await new Promise(done => setTimeout(done, 300));
+        await tab.evaluate(() => {
+          window.seen = [];
+          const look = event => window.seen.push({ event, width: innerWidth, height: innerHeight,
+                                                   screenWidth: screen.width, screenHeight: screen.height });
+          addEventListener('resize', () => look('resize'));
+          addEventListener('orientationchange', () => look('orientationchange'));
+        });
+        for (const orientation of ['landscape', 'portrait']) {
+          await lumo.rotate(orientation);
+          await tab.waitForFunction(() => window.seen.some(look => look.event === 'resize'), { timeout: 5000 });
+          await new Promise(done => setTimeout(done, 500));
+          const seen = await tab.evaluate(() => window.seen.splice(0));
+          assert.deepEqual(seen.map(look => look.event), ['orientationchange', 'resize'],
+                           `${orientation}: ${JSON.stringify(seen)}`);
+          for (const look of seen) {
+            const shown = look.screenWidth / (layoutWidth ?? look.screenWidth);
+            assert.equal(look.width, layoutWidth ?? look.screenWidth);
+            assert.ok(Math.abs(look.height * shown - (look.screenHeight - statusBar)) < 1,
+                      `${orientation} ${look.event}: ${look.height} high shown at ${shown}`);
+          }
+        }
+      } finally { await lumo.close(); }
+    });
+  }
+}
