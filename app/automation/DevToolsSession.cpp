@@ -37,6 +37,22 @@ const QSet<QString> &answeredHere() {
     return methods;
 }
 
+// Commands that end the engine's process here (its synthetic gestures have no target in a Qt view).
+bool endsTheEngine(const QString &method) {
+    static const QSet<QString> methods{QStringLiteral("Input.synthesizePinchGesture"),
+                                       QStringLiteral("Input.synthesizeScrollGesture"),
+                                       QStringLiteral("Input.synthesizeTapGesture")};
+    return methods.contains(method);
+}
+
+QJsonObject refusal(const QString &method) {
+    return {{QStringLiteral("code"), -32000},
+            {QStringLiteral("message"),
+             method + QStringLiteral(" is not available in lumo-debug (the web engine "
+                                     "would end on it); send Input.dispatchTouchEvent, or "
+                                     "use lumo.tap and lumo.swipe.")}};
+}
+
 QByteArray text(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -279,7 +295,7 @@ void DevToolsSession::control(quint8 opcode, QByteArrayView payload, bool client
 
 void DevToolsSession::fromClient(QByteArrayView message, QByteArrayView frame) {
     // Only the few commands that the relay looks at are read; the rest pass as they came.
-    if (message.contains("Browser.") || message.contains("Target.")) {
+    if (message.contains("Browser.") || message.contains("Target.") || message.contains("Input.synthesize")) {
         const QJsonObject command = parsed(message);
         if (command.isEmpty()) {
             end(closeWrongData, QStringLiteral("A command must be a JSON object."));
@@ -307,10 +323,14 @@ bool DevToolsSession::answerForEngine(const QJsonObject &command) {
     }
     if (browserLevel && method == QLatin1String("Browser.setDownloadBehavior"))
         keepDownloads(params);
-    if (!answeredHere().contains(method))
+    const bool refused = endsTheEngine(method);
+    if (!refused && !answeredHere().contains(method))
         return false;
-    QJsonObject answer{{QStringLiteral("id"), command.value(QStringLiteral("id"))},
-                       {QStringLiteral("result"), QJsonObject()}};
+    QJsonObject answer{{QStringLiteral("id"), command.value(QStringLiteral("id"))}};
+    if (refused)
+        answer.insert(QStringLiteral("error"), refusal(method));
+    else
+        answer.insert(QStringLiteral("result"), QJsonObject());
     if (command.contains(QStringLiteral("sessionId")))
         answer.insert(QStringLiteral("sessionId"), command.value(QStringLiteral("sessionId")));
     toClient(answer);
