@@ -24,23 +24,36 @@ void EngineOutput::capture() {
     std::thread(&EngineOutput::relay, ends[0], terminal).detach();
 }
 
+namespace {
+
+// The engine's own trouble (GPU, sandbox, caches) says nothing of the application's pages: verbose only.
+Log::Entry engineEntry(Log::Level level, const QString &location, const QString &text) {
+    Log::Entry entry;
+    entry.origin = Log::Origin::Engine;
+    entry.level = level;
+    entry.location = location;
+    entry.text = text;
+    entry.detail = true;
+    return entry;
+}
+
+} // namespace
+
 std::optional<Log::Entry> EngineOutput::entryOf(const QString &line) {
     static const QRegularExpression engineLine(
         QStringLiteral("^\\[\\d+:\\d+:[\\d/.]+:(ERROR|WARNING|INFO|FATAL|VERBOSE\\d*):([^\\]]+)\\] ?(.*)$"));
+    // Written without the engine's prefix when its inspector opens.
+    static const QString inspectorListening = QStringLiteral("DevTools listening on ");
+    if (line.startsWith(inspectorListening))
+        return engineEntry(Log::Level::Info, QStringLiteral("DevTools"), line);
     const QRegularExpressionMatch match = engineLine.match(line);
     if (!match.hasMatch())
         return std::nullopt;
     const QString level = match.captured(1);
-    Log::Entry entry;
-    entry.origin = Log::Origin::Engine;
-    entry.level = level == QLatin1String("ERROR") || level == QLatin1String("FATAL") ? Log::Level::Error
-                  : level == QLatin1String("WARNING")                                ? Log::Level::Warning
-                                                                                     : Log::Level::Info;
-    entry.location = match.captured(2);
-    entry.text = match.captured(3);
-    // The engine's own trouble (GPU, sandbox, caches) says nothing of the application's pages.
-    entry.detail = true;
-    return entry;
+    return engineEntry(level == QLatin1String("ERROR") || level == QLatin1String("FATAL") ? Log::Level::Error
+                       : level == QLatin1String("WARNING") ? Log::Level::Warning
+                                                           : Log::Level::Info,
+                       match.captured(2), match.captured(3));
 }
 
 void EngineOutput::relay(int pipe, int terminal) {

@@ -122,6 +122,9 @@ private slots:
                                   "ContextResult::kTransientFailure";
         QTest::newRow("warning") << "[9:9:1217/021500.1:WARNING:gpu_init.cc(5)] no GPU"
                                  << "[engine warning gpu_init.cc(5)] no GPU";
+        QTest::newRow("the inspector opened")
+            << "DevTools listening on ws://127.0.0.1:9222/devtools/browser/1a2b"
+            << "[engine info DevTools] DevTools listening on ws://127.0.0.1:9222/devtools/browser/1a2b";
         QTest::newRow("another program's text") << "lumo-debug: --device takes phone or tablet"
                                                 << "";
         QTest::newRow("a bracket alone") << "[not the engine] text"
