@@ -43,7 +43,8 @@ void PickMode::toggle() {
         Log::write(QStringLiteral("Pick mode cannot start: its outline could not be made."));
         return;
     }
-    item->setSize(screen->size());
+    // It follows the screen when the screen turns.
+    QuickEngine::fillParent(item);
     item->setVisible(false);
     outline_ = item;
     Log::write(
