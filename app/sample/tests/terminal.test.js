@@ -18,6 +18,8 @@ const terminal = [];
 before(async () => {
   lumo = await launch({ env: { QTWEBENGINE_CHROMIUM_FLAGS: '--enable-logging --log-level=0' }, args: ['--verbose'],
                         camera: fileURLToPath(new URL('../camera/qr-code.png', import.meta.url)) });
+  // What came before the launch returned (the inspector's line among it), then all that follows.
+  terminal.push(...lumo.logTail(Infinity));
   lumo.process.stderr.on('data', chunk => terminal.push(...chunk.split('\n')));
 });
 after(() => lumo?.close());
