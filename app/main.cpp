@@ -3,6 +3,7 @@
 #include "app/CommandLineOptions.h"
 #include "app/DebugLumoCoreViewController.h"
 #include "app/HarRecorder.h"
+#include "app/HelperProcesses.h"
 #include "app/ParentPipe.h"
 #include "app/QuitSignals.h"
 #include "app/WwwWatcher.h"
@@ -178,6 +179,7 @@ int main(int argc, char **argv) {
                                   ? freeLocalPort()
                                   : options.remoteDebuggingPort;
     WebEngineEnvironment::prepare({options.headless, inspectorPort, options.verbose, true});
+    HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
     // The inspector names the browser by these two (/json/version).
