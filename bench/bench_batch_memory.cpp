@@ -3,9 +3,11 @@
 // texts were never seen before. The container's resident memory must not grow with the inputs; the
 // fuzzer's own memory (its corpus, the sanitizers' quarantine) is left out this way.
 //   bench_batch_memory [CORPUS_DIR...]   (default: the fuzzer's corpus in build-fuzz/, else its seeds)
+#include "../tests/support/AutomationClient.h"
 #include "BenchRun.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -18,13 +20,7 @@ namespace {
 constexpr double budgetMb = 1.0; // growth after the first round, over the whole run
 
 double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
+    return AutomationClient::residentKb(QCoreApplication::applicationPid()) / 1024.0;
 }
 
 QStringList corpusFolders(int argc, char **argv) {
