@@ -155,24 +155,92 @@ void bridgeTimings() {
                 results.value("burst").toDouble());
 }
 
+// Processor time of every thread of this process and of its descendants, by process kind and thread
+// name, in ns (from /proc/PID/task/TID/schedstat).
+QMap<QString, qint64> threadTimes() {
+    QMap<QString, qint64> times;
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 pid = entry.toLongLong();
+        if (pid <= 1)
+            continue;
+        int depth = pid == self ? -1 : 99;
+        for (qint64 up = parentOf(pid), d = 0; depth == 99 && up > 1 && d < 5; up = parentOf(up), ++d)
+            if (up == self)
+                depth = int(d);
+        if (depth == 99)
+            continue;
+        const QString kind = depth < 0    ? QStringLiteral("container")
+                             : depth == 0 ? QStringLiteral("zygote")
+                                          : QStringLiteral("renderer");
+        const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString &tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(task + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+            QFile stat(task + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+            if (!name.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QString thread = QString::fromUtf8(name.readAll().trimmed());
+            times[kind + QLatin1Char(' ') + (tid.toLongLong() == pid ? QStringLiteral("main") : thread)] +=
+                stat.readAll().split(' ').value(0).toLongLong();
+        }
+    }
+    return times;
+}
+
+// Where a call's time goes: processor time per call in each process and thread, bridge and bare calls
+// in alternating rounds.
+void processorTimePerCall() {
+    PageHarness harness(QStringLiteral("bench.html"));
+    LumoViewController *page = harness.currentPage();
+    const int calls = BenchRun::count(4000, 200), rounds = BenchRun::count(5, 1);
+    const QStringList kinds{QStringLiteral("bridge"), QStringLiteral("bare")};
+    QMap<QString, QMap<QString, double>> perCall;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString &kind : kinds) {
+            const QMap<QString, qint64> before = threadTimes();
+            harness.run(page, QStringLiteral("runPhase('%1', %2)").arg(kind).arg(calls));
+            if (!harness.waitFor(page, QStringLiteral("window.phaseDone === true"), 120000))
+                BenchRun::missed("the page's calls did not finish");
+            const QMap<QString, qint64> after = threadTimes();
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                perCall[it.key()][kind] += (it.value() - before.value(it.key())) / 1000.0 / calls / rounds;
+        }
+    std::printf("processor time per call by process and thread, bridge / bare (µs, %d calls of each):\n",
+                calls * rounds);
+    for (auto it = perCall.cbegin(); it != perCall.cend(); ++it)
+        if (it.value().value(kinds[0]) >= 0.5 || it.value().value(kinds[1]) >= 0.5)
+            std::printf("  %-32s %6.1f / %6.1f\n", qPrintable(it.key()), it.value().value(kinds[0]),
+                        it.value().value(kinds[1]));
+}
+
+// A pushed page, waited for until loaded; its time in ms.
+double pushed(PageHarness &harness) {
+    QElapsedTimer timer;
+    timer.start();
+    auto page = LumoViewController::create();
+    page->setStartPage(QStringLiteral("second.html"));
+    auto record = std::make_shared<PageInfo>();
+    record->url = page->startPage();
+    record->vc = page;
+    harness.core()->push(record);
+    QSignalSpy loaded(page->webView(), &WebView::loadFinished);
+    if (!loaded.wait(10000))
+        BenchRun::missed("a pushed page did not load");
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Pushes a moment apart, as a user taps (the spare web view has started by then), and PSS as pages
+// pile up; then pushes back to back, each of which waits for a renderer to start.
 void pushTimingsAndMemory() {
     PageHarness harness;
-    std::printf("PSS with 1 page (MB): %.1f\n", processTreePssMb());
+    const TreePss first = processTreePss();
+    std::printf("PSS with 1 page (MB): %.1f, %d processes\n  of which (MB): %s\n", first.totalMb,
+                first.processes, qPrintable(first.breakdown));
     QList<double> pushes;
     const int count = BenchRun::count(9, 4);
     for (int i = 0; i < count; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        auto page = LumoViewController::create();
-        page->setStartPage(QStringLiteral("second.html"));
-        auto record = std::make_shared<PageInfo>();
-        record->url = page->startPage();
-        record->vc = page;
-        harness.core()->push(record);
-        QSignalSpy loaded(page->webView(), &WebView::loadFinished);
-        if (!loaded.wait(10000))
-            BenchRun::missed("a pushed page did not load");
-        pushes << timer.nsecsElapsed() / 1e6;
+        QTest::qWait(500);
+        pushes << pushed(harness);
         if (harness.core()->pageStack().size() == 5 && count + 1 > 5)
             std::printf("PSS with 5 pages (MB): %.1f\n", (QTest::qWait(500), processTreePssMb()));
     }
@@ -181,7 +249,13 @@ void pushTimingsAndMemory() {
     std::printf("PSS with %d pages (MB): %.1f (budget 240), %d processes\n", count + 1, tree.totalMb,
                 tree.processes);
     std::printf("  of which (MB): %s\n", qPrintable(tree.breakdown));
-    std::printf("push to new page loaded (median of %d, ms): %.1f (budget 40)\n", count, median(pushes));
+    std::printf("push to new page loaded, 0.5 s apart (median of %d, ms): %.1f (budget 40)\n", count,
+                median(pushes));
+    QList<double> backToBack;
+    for (int i = 0; i < BenchRun::count(5, 2); ++i)
+        backToBack << pushed(harness);
+    std::printf("push to new page loaded, back to back (median of %lld, ms): %.1f\n",
+                qlonglong(backToBack.size()), median(backToBack));
 }
 
 // One push of a new page, waited for until loaded, and its pop, waited for until the page is gone.
@@ -288,6 +362,8 @@ int main(int argc, char **argv) {
     const bool pagesOnly = QCoreApplication::arguments().contains(QStringLiteral("pages"));
     if (!pagesOnly)
         bridgeTimings();
+    if (!pagesOnly)
+        processorTimePerCall();
     if (!pagesOnly && !bridgeOnly)
         batchReading();
     if (!bridgeOnly)

@@ -87,6 +87,9 @@ void WebEngineEnvironment::prepare(const Options &options) {
     // Renderers are forked from the one zygote; the engine's second zygote, for helper processes
     // that run in the container's process here anyway, would cost a process of its own (about 9 MB).
     addSwitch(flags, "--no-unsandboxed-zygote");
+    // Each renderer would otherwise copy the script engine's built-in code (about 1.4 MB) next to its
+    // compiled code, for slightly shorter calls into it; shared from the library instead.
+    addSwitch(flags, "--js-flags", "--no-short-builtin-calls");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", withDeviceFlags(flags).trimmed());
     ensureRuntimeDirectory();
     Log::setVerbose(options.verbose);
