@@ -47,6 +47,24 @@ qint64 parentOf(qint64 pid) {
     return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
 }
 
+// The engine's processes below this one, each with its kind: the ones started from this process are
+// its zygotes; renderers are forked from them.
+QList<QPair<qint64, QString>> engineProcesses() {
+    const qint64 self = QCoreApplication::applicationPid();
+    QList<QPair<qint64, QString>> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const qint64 pid = entry.toLongLong();
+        if (pid <= 1 || pid == self)
+            continue;
+        for (qint64 up = parentOf(pid), depth = 0; up > 1 && depth < 5; up = parentOf(up), ++depth)
+            if (up == self) {
+                found.append({pid, depth == 0 ? QStringLiteral("zygote") : QStringLiteral("renderer")});
+                break;
+            }
+    }
+    return found;
+}
+
 // PSS of this process and every process below it (the web engine's zygotes and renderers), with
 // where it lies: this process's heap and mapped files, and each kind of engine process.
 struct TreePss {
@@ -66,23 +84,14 @@ TreePss processTreePss() {
     qint64 totalKb = rollupKb(self, "Pss");
     qint64 anonymousKb = ownAnon;
     QMap<QString, QPair<qint64, int>> kinds;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 pid = entry.toLongLong();
-        if (pid <= 1 || pid == self)
-            continue;
-        for (qint64 up = parentOf(pid), depth = 0; up > 1 && depth < 5; up = parentOf(up), ++depth)
-            if (up == self) {
-                const qint64 pss = rollupKb(pid, "Pss");
-                anonymousKb += rollupKb(pid, "Pss_Anon");
-                totalKb += pss;
-                ++tree.processes;
-                // The engine's processes started from this one are its zygotes; renderers are forked from
-                // them.
-                auto &kind = kinds[depth == 0 ? QStringLiteral("zygote") : QStringLiteral("renderer")];
-                kind.first += pss;
-                ++kind.second;
-                break;
-            }
+    for (const auto &[pid, kindName] : engineProcesses()) {
+        const qint64 pss = rollupKb(pid, "Pss");
+        anonymousKb += rollupKb(pid, "Pss_Anon");
+        totalKb += pss;
+        ++tree.processes;
+        auto &kind = kinds[kindName];
+        kind.first += pss;
+        ++kind.second;
     }
     tree.totalMb = totalKb / 1024.0;
     tree.anonymousMb = anonymousKb / 1024.0;
@@ -159,20 +168,9 @@ void bridgeTimings() {
 // name, in ns (from /proc/PID/task/TID/schedstat).
 QMap<QString, qint64> threadTimes() {
     QMap<QString, qint64> times;
-    const qint64 self = QCoreApplication::applicationPid();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const qint64 pid = entry.toLongLong();
-        if (pid <= 1)
-            continue;
-        int depth = pid == self ? -1 : 99;
-        for (qint64 up = parentOf(pid), d = 0; depth == 99 && up > 1 && d < 5; up = parentOf(up), ++d)
-            if (up == self)
-                depth = int(d);
-        if (depth == 99)
-            continue;
-        const QString kind = depth < 0    ? QStringLiteral("container")
-                             : depth == 0 ? QStringLiteral("zygote")
-                                          : QStringLiteral("renderer");
+    QList<QPair<qint64, QString>> processes = engineProcesses();
+    processes.prepend({QCoreApplication::applicationPid(), QStringLiteral("container")});
+    for (const auto &[pid, kind] : processes) {
         const QString task = QStringLiteral("/proc/%1/task").arg(pid);
         for (const QString &tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile name(task + QLatin1Char('/') + tid + QStringLiteral("/comm"));
