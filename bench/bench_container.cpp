@@ -245,12 +245,13 @@ void pushTimingsAndMemory() {
     QTest::qWait(500);
     const TreePss justPushed = processTreePss();
     std::printf("PSS with %d pages, 0.5 s after the last push (MB): %.1f\n", count + 1, justPushed.totalMb);
-    // The renderers give back what their start took within seconds (the engine's allocator returns
-    // empty pages every few seconds, the script engine collects once idle): the pages' lasting cost.
-    QTest::qWait(BenchRun::count(10000, 1000));
+    // The renderers give back part of what their start took within seconds (about 4 MB at 10 pages,
+    // flat after 10 s): the settled figure is what the pages keep.
+    const int settleMs = BenchRun::count(10000, 1000);
+    QTest::qWait(settleMs);
     const TreePss tree = processTreePss();
-    std::printf("PSS with %d pages, settled (10 s later, MB): %.1f (budget 240), %d processes\n", count + 1,
-                tree.totalMb, tree.processes);
+    std::printf("PSS with %d pages, settled (%d s later, MB): %.1f (budget 240), %d processes\n", count + 1,
+                settleMs / 1000, tree.totalMb, tree.processes);
     std::printf("  of which (MB): %s\n", qPrintable(tree.breakdown));
     std::printf("push to new page loaded, 0.5 s apart (median of %d, ms): %.1f (budget 40)\n", count,
                 median(pushes));
