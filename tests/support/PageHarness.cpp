@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 PageHarness::PageHarness(const QString &startPage)
     : screen_(std::make_unique<DeviceScreen>(DeviceProfile::phone())), log_(std::make_shared<QStringList>()) {
     auto lines = log_;
@@ -86,10 +88,14 @@ QVariant PageHarness::run(LumoViewController *page, const QString &script, int t
 }
 
 bool PageHarness::waitFor(LumoViewController *page, const QString &condition, int timeoutMs) {
+    // A script sent while the page's renderer is gone or its document is being replaced may never
+    // answer: each check waits a short while, and the next goes to the document then current.
+    constexpr qint64 checkTimeoutMs = 2000;
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (run(page, QStringLiteral("!!(%1)").arg(condition), timeoutMs).toBool())
+        const int left = int(std::min(timeoutMs - timer.elapsed(), checkTimeoutMs));
+        if (run(page, QStringLiteral("!!(%1)").arg(condition), left).toBool())
             return true;
         QEventLoop pause;
         QTimer::singleShot(10, &pause, &QEventLoop::quit);
