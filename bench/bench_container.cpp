@@ -211,10 +211,9 @@ void processorTimePerCall() {
                         it.value().value(kinds[1]));
 }
 
-// A pushed page, waited for until loaded; its time in ms.
-double pushed(PageHarness &harness) {
-    QElapsedTimer timer;
-    timer.start();
+// Pushes second.html and waits until it has loaded: the page, held by the stack; none when it did not
+// load.
+std::weak_ptr<LumoViewController> pushSecondPage(PageHarness &harness) {
     auto page = LumoViewController::create();
     page->setStartPage(QStringLiteral("second.html"));
     auto record = std::make_shared<PageInfo>();
@@ -222,7 +221,16 @@ double pushed(PageHarness &harness) {
     record->vc = page;
     harness.core()->push(record);
     QSignalSpy loaded(page->webView(), &WebView::loadFinished);
-    if (!loaded.wait(10000))
+    if (loaded.isEmpty() && !loaded.wait(10000))
+        return {};
+    return page;
+}
+
+// A pushed page, waited for until loaded; its time in ms.
+double pushed(PageHarness &harness) {
+    QElapsedTimer timer;
+    timer.start();
+    if (pushSecondPage(harness).expired())
         BenchRun::missed("a pushed page did not load");
     return timer.nsecsElapsed() / 1e6;
 }
@@ -264,18 +272,9 @@ void pushTimingsAndMemory() {
 
 // One push of a new page, waited for until loaded, and its pop, waited for until the page is gone.
 bool pushAndPop(PageHarness &harness) {
-    auto page = LumoViewController::create();
-    page->setStartPage(QStringLiteral("second.html"));
-    auto record = std::make_shared<PageInfo>();
-    record->url = page->startPage();
-    record->vc = page;
-    harness.core()->push(record);
-    QSignalSpy loaded(page->webView(), &WebView::loadFinished);
-    if (loaded.isEmpty() && !loaded.wait(10000))
+    const std::weak_ptr<LumoViewController> gone = pushSecondPage(harness);
+    if (gone.expired())
         return false;
-    const std::weak_ptr<LumoViewController> gone = page;
-    page.reset();
-    record.reset();
     harness.core()->pop(std::nullopt);
     QElapsedTimer timer;
     timer.start();
