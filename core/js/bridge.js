@@ -139,11 +139,14 @@
                 });
             };
         }
+        // Asked only after a failure: innerText lays the page out, which would hold up its load event.
         window.addEventListener('load', function () {
+            if (failedScripts.length === 0)
+                return;
             var body = document.body;
             var blank = body && body.innerText.trim() === '' &&
                         !body.querySelector('img, canvas, svg, video, iframe, input, button');
-            if (blank && failedScripts.length > 0)
+            if (blank)
                 reportError('The page stays blank: ' + failedScripts.length + ' of its scripts failed to load (' +
                               failedScripts.join(', ') + ').');
         });
