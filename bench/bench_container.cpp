@@ -1,7 +1,8 @@
-// The container's speed and memory: bridge round trip against a bare web channel round trip, a
-// burst of calls (bridge and bare rounds alternating), process start to first page, push to loaded page, and
-// PSS at 1, 5 and 10 pages. With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS
-// grew after the first 100. LUMO_BENCH_SHORT=1: small counts (bench/BenchRun.h).
+// The container's speed and memory: bridge round trip against a bare web channel round trip (and the
+// same command sent by the bare client, for the command's own share), a burst of calls (bridge and bare
+// rounds alternating), process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
+// With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS grew after the first
+// 100. LUMO_BENCH_SHORT=1: small counts (bench/BenchRun.h).
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
 #include "BenchRun.h"
@@ -160,6 +161,8 @@ void bridgeTimings() {
     for (const QVariant &ratio : results.value(QStringLiteral("ratios")).toList())
         ratios << QString::number(ratio.toDouble(), 'f', 2);
     std::printf("ratio of each round, bridge then bare: %s\n", qPrintable(ratios.join(QLatin1Char(' '))));
+    std::printf("ratio carried / bare, the same command sent by the bare client (median): %.2f\n",
+                results.value(QStringLiteral("carriedRatio")).toDouble());
     std::printf("burst of 5000 calls, all answered (median of %d, ms): %.1f (budget 30)\n", rounds,
                 results.value("burst").toDouble());
 }

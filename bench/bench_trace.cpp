@@ -91,6 +91,7 @@ int main(int argc, char **argv) {
         on << round(harness, page);
         CommandTrace::stop();
     }
+    const qint64 lastRoundBytes = QFileInfo(tracePath).size();
     const double bare = round(harness, page, true);
     const double hook = hookMicros(tracePath);
     std::printf("bridge round trip, trace off (median of %d rounds of %d, ms): %.4f\n", rounds, callsPerRound,
@@ -102,7 +103,6 @@ int main(int argc, char **argv) {
     std::printf(
         "trace work per command, C++ alone (mean of 20000, us): %.2f = %.1f %% of the off round trip\n", hook,
         hook / 10 / median(off));
-    std::printf("trace file of the last round: %lld bytes for %d commands\n", QFileInfo(tracePath).size(),
-                callsPerRound);
+    std::printf("trace file of the last round: %lld bytes for %d commands\n", lastRoundBytes, callsPerRound);
     return BenchRun::exitCode();
 }
