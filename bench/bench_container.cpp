@@ -1,6 +1,6 @@
 // The container's speed and memory: bridge round trip against a bare web channel round trip (and the
-// same command sent by the bare client, for the command's own share), a burst of calls (bridge and bare
-// rounds alternating), process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
+// same command sent by the bare client, for the command's own share), in alternating blocks; a burst of
+// calls after each round; process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
 // With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS grew after the first
 // 100. LUMO_BENCH_SHORT=1: small counts (bench/BenchRun.h).
 #include "../tests/support/PageHarness.h"
