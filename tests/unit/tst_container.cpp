@@ -99,8 +99,15 @@ private slots:
                               << "lumo://app/index.html";
         QTest::newRow("sub-folder") << "pages/list.html"
                                     << "lumo://app/pages/list.html";
-        QTest::newRow("query is part of the name") << "index.html?a=1"
-                                                   << "";
+        QTest::newRow("query and fragment kept") << "index.html?a=1#/b"
+                                                 << "lumo://app/index.html?a=1#/b";
+        QTest::newRow("route of the app") << "lumo://app/users/7"
+                                          << "lumo://app/users/7";
+        QTest::newRow("app address naming no file") << "lumo://app/none.js"
+                                                    << "";
+        QTest::newRow("file location inside www")
+            << QUrl::fromLocalFile(ApplicationFolders::wwwDir() + "/index.html").toString() + "#/b"
+            << "lumo://app/index.html#/b";
         QTest::newRow("missing") << "none.html"
                                  << "";
     }
