@@ -122,7 +122,11 @@ ContainerPlugin *ContainerViewController::pluginOfClass(const QString &className
 
 std::optional<QUrl> ContainerViewController::resolveStartPage(const QString &startPage) {
     const QString www = ApplicationFolders::wwwDir();
-    QUrl url = startPage.contains(QLatin1String("://")) ? QUrl(startPage) : WwwOrigin::url(startPage);
+    const bool relative = !startPage.contains(QLatin1String("://"));
+    // A relative start page names a file up to its fragment: a query part is part of that name.
+    if (relative && startPage.section(QLatin1Char('#'), 0, 0).contains(QLatin1Char('?')))
+        return std::nullopt;
+    QUrl url = relative ? WwwOrigin::url(startPage) : QUrl(startPage);
     if (const auto origin = WwwOrigin::fromFileLocation(url, www))
         url = *origin;
     if (WwwOrigin::contains(url) &&

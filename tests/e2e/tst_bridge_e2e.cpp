@@ -167,8 +167,11 @@ private slots:
                                               << "list";
         QTest::newRow("missing file") << "nothing.html"
                                       << "ERROR: Start Page at 'www/nothing.html' was not found.";
-        QTest::newRow("query and fragment are the page's") << "index.html?a=1#/b"
-                                                           << "first";
+        QTest::newRow("query part is part of the name")
+            << "index.html?a=1"
+            << "ERROR: Start Page at 'www/index.html?a=1' was not found.";
+        QTest::newRow("fragment is the page's") << "index.html#/b"
+                                                << "first";
     }
     void startPagesResolve() {
         QFETCH(QString, startPage);

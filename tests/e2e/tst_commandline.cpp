@@ -445,7 +445,7 @@ private slots:
             << "[page] route lumo://app/index.html#/native shows native";
         QTest::newRow("query and hash route from the command line")
             << "index.html"
-            << "index.html?x=1#/a"
+            << "lumo://app/index.html?x=1#/a"
             << "[page] route lumo://app/index.html?x=1#/a shows a";
         QTest::newRow("file location inside www")
             << "index.html"

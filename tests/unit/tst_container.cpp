@@ -99,8 +99,12 @@ private slots:
                               << "lumo://app/index.html";
         QTest::newRow("sub-folder") << "pages/list.html"
                                     << "lumo://app/pages/list.html";
-        QTest::newRow("query and fragment kept") << "index.html?a=1#/b"
-                                                 << "lumo://app/index.html?a=1#/b";
+        QTest::newRow("query is part of the name") << "index.html?a=1"
+                                                   << "";
+        QTest::newRow("fragment kept") << "index.html#/b"
+                                       << "lumo://app/index.html#/b";
+        QTest::newRow("query and fragment of an app address kept") << "lumo://app/index.html?a=1#/b"
+                                                                   << "lumo://app/index.html?a=1#/b";
         QTest::newRow("route of the app") << "lumo://app/users/7"
                                           << "lumo://app/users/7";
         QTest::newRow("app address naming no file") << "lumo://app/none.js"
