@@ -8,10 +8,10 @@
 #include "app/automation/InputSynthesizer.h"
 #include "app/automation/NetworkRoutes.h"
 #include "app/automation/ScreenActions.h"
-#include "app/automation/ScreenReader.h"
 #include "app/automation/ScreenWaits.h"
 #include "app/automation/SessionRoutes.h"
 #include "app/recorder/LocatorFinder.h"
+#include "app/screens/ScreenReader.h"
 
 #include <optional>
 

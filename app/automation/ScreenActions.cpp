@@ -80,12 +80,12 @@ void ScreenActions::swipe(const RequestMembers &members, const AutomationAnswer 
 void ScreenActions::select(const RequestMembers &members, const AutomationAnswer &answer) {
     const std::optional<QString> value = members.text(QStringLiteral("value"));
     const std::optional<double> row = members.number(QStringLiteral("row"));
-    const ScreenWaits::Target target = ScreenWaits::Target::of(members, QStringLiteral("wheel"));
+    const ScreenWaits::Target target = ScreenWaits::Target::of(members, ElementRole::Wheel);
     parts_.waits->whenReady(
         target, timeoutOf(members), answer, [this, answer, value, row](const ScreenElement &wheel) {
-            if (wheel.role != QLatin1String("wheel")) {
+            if (wheel.role != ElementRole::Wheel) {
                 answer(AutomationReply::error(
-                    400, QStringLiteral("'%1' is a %2, not a wheel.").arg(wheel.name, wheel.role)));
+                    400, QStringLiteral("'%1' is a %2, not a wheel.").arg(wheel.name, roleName(wheel.role))));
                 return;
             }
             const int wanted = value ? int(wheel.rows.indexOf(*value)) : int(*row);
@@ -132,12 +132,13 @@ void ScreenActions::turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsL
 
 void ScreenActions::type(const RequestMembers &members, const AutomationAnswer &answer) {
     const QString text = *members.text(QStringLiteral("text"));
-    const ScreenWaits::Target target = ScreenWaits::Target::of(members, QStringLiteral("textField"));
+    const ScreenWaits::Target target = ScreenWaits::Target::of(members, ElementRole::TextField);
     parts_.waits->whenReady(
         target, timeoutOf(members), answer, [this, answer, text](const ScreenElement &field) {
-            if (field.role != QLatin1String("textField")) {
+            if (field.role != ElementRole::TextField) {
                 answer(AutomationReply::error(
-                    400, QStringLiteral("'%1' is a %2, not a text field.").arg(field.name, field.role)));
+                    400,
+                    QStringLiteral("'%1' is a %2, not a text field.").arg(field.name, roleName(field.role))));
                 return;
             }
             parts_.input->tap(parts_.screen->toScene(field.rect.center()));

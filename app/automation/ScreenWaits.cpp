@@ -9,9 +9,18 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
-ScreenWaits::Target ScreenWaits::Target::of(const RequestMembers &members, const QString &wantedRole) {
-    return {members.text(QStringLiteral("id")), members.text(QStringLiteral("name")),
-            members.text(QStringLiteral("role")), wantedRole};
+ScreenWaits::Target ScreenWaits::Target::of(const RequestMembers &members,
+                                            std::optional<ElementRole> wantedRole) {
+    const std::optional<QString> role = members.text(QStringLiteral("role"));
+    return {members.text(QStringLiteral("id")), members.text(QStringLiteral("name")), role,
+            role ? roleNamed(*role) : std::nullopt, wantedRole};
+}
+
+bool ScreenWaits::Target::matches(const ScreenElement &element) const {
+    if (id)
+        return element.id == *id;
+    return element.name == *name && (!roleText || element.role == role) &&
+           (!wantedRole || element.role == *wantedRole);
 }
 
 ScreenWaits::ScreenWaits(ScreenReader *reader, ApplicationWatcher *watcher, HeldRequests *held)
@@ -31,7 +40,7 @@ QString ScreenWaits::visibleNames(const QList<ScreenElement> &elements) {
     QStringList names;
     for (const ScreenElement &element : elements)
         if (!element.name.isEmpty())
-            names << QStringLiteral("%1 '%2'").arg(element.role, element.name.left(60));
+            names << QStringLiteral("%1 '%2'").arg(roleName(element.role), element.name.left(60));
     return names.isEmpty() ? QStringLiteral("nothing with a name") : names.join(QStringLiteral(", "));
 }
 
@@ -52,17 +61,13 @@ bool ScreenWaits::isMoving(QQuickItem *item) {
 std::optional<ScreenElement> ScreenWaits::readyElement(const Target &target, AutomationReply *problem) {
     const QList<ScreenElement> elements = reader_->read();
     const auto named =
-        std::find_if(elements.begin(), elements.end(), [&target](const ScreenElement &element) {
-            return target.id
-                       ? element.id == *target.id
-                       : element.name == *target.name && (!target.role || element.role == *target.role) &&
-                             (target.wantedRole.isEmpty() || element.role == target.wantedRole);
-        });
+        std::find_if(elements.begin(), elements.end(),
+                     [&target](const ScreenElement &element) { return target.matches(element); });
     const QString wanted =
         target.id ? QStringLiteral("id '%1'").arg(*target.id)
                   : QStringLiteral("%1 named '%2'")
-                        .arg(target.role.value_or(target.wantedRole.isEmpty() ? QStringLiteral("element")
-                                                                              : target.wantedRole),
+                        .arg(target.roleText.value_or(target.wantedRole ? roleName(*target.wantedRole)
+                                                                        : QStringLiteral("element")),
                              *target.name);
     if (named == elements.end()) {
         *problem = AutomationReply::error(
@@ -107,7 +112,8 @@ QString ScreenWaits::topPage() {
 // Present (or gone, as asked), and at rest when asked.
 bool ScreenWaits::isShown(const RequestMembers &members, const QRegularExpression &pageExpression) {
     const std::optional<QString> name = members.text(QStringLiteral("name"));
-    const std::optional<QString> role = members.text(QStringLiteral("role"));
+    const std::optional<QString> roleText = members.text(QStringLiteral("role"));
+    const std::optional<ElementRole> role = roleText ? roleNamed(*roleText) : std::nullopt;
     const std::optional<QString> text = members.text(QStringLiteral("text"));
     const std::optional<QString> page = members.text(QStringLiteral("page"));
     bool present = false;
@@ -116,7 +122,7 @@ bool ScreenWaits::isShown(const RequestMembers &members, const QRegularExpressio
         present = !url.isNull() && pageExpression.match(url).hasMatch();
     } else {
         for (const ScreenElement &element : reader_->read())
-            present = present || ((!name || element.name == *name) && (!role || element.role == *role) &&
+            present = present || ((!name || element.name == *name) && (!roleText || element.role == role) &&
                                   (!text || element.text.contains(*text) || element.name.contains(*text)));
     }
     return present != members.flag(QStringLiteral("gone")) &&

@@ -2,7 +2,7 @@
 
 #include "app/automation/AutomationReply.h"
 #include "app/automation/RequestMembers.h"
-#include "app/automation/ScreenReader.h"
+#include "app/screens/ScreenReader.h"
 
 #include <QRegularExpression>
 
@@ -21,10 +21,13 @@ public:
     struct Target {
         std::optional<QString> id;
         std::optional<QString> name;
-        std::optional<QString> role;
-        QString wantedRole;
+        // As given; a role of no element matches nothing.
+        std::optional<QString> roleText;
+        std::optional<ElementRole> role;
+        std::optional<ElementRole> wantedRole;
 
-        static Target of(const RequestMembers &members, const QString &wantedRole = {});
+        static Target of(const RequestMembers &members, std::optional<ElementRole> wantedRole = {});
+        bool matches(const ScreenElement &element) const;
     };
 
     // How long a wheel may glide after a drag.

@@ -4,6 +4,7 @@
 #include "app/automation/AutomationRouter.h"
 #include "app/automation/AutomationSchema.h"
 #include "platform/http/HttpExchange.h"
+#include "platform/views/ElementRole.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,6 +154,9 @@ private slots:
         router.run("GET", "/nothing", {}, {}, [&reply](const AutomationReply &given) { reply = given; });
         QCOMPARE(reply.status, 404);
     }
+
+    // The roles the schema names are the ones the screen reader gives.
+    void rolesAreTheReadersOwn() { QCOMPARE(AutomationSchema::shared().roles(), roleNames()); }
 
     // What the schema says of the network matches what the network code takes.
     void abortReasonsAreTheExchangesOwn() {
