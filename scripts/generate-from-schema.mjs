@@ -29,6 +29,7 @@ function typeText(type) {
 }
 
 function memberType(member) {
+  if (typeof member.enum === 'string') return member.enum;
   if (member.enum) return member.enum.map(value => JSON.stringify(value).replaceAll('"', "'")).join(' | ');
   if (member.members) return `{ ${member.members.map(m => `${m.name}?: ${memberType(m)}`).join('; ')} }`;
   return { string: 'string', number: 'number', boolean: 'boolean', object: 'Record<string, unknown>',
@@ -54,7 +55,11 @@ function typings() {
       continue;
     }
     lines.push(`export interface ${name} {`);
-    for (const [member, inner] of Object.entries(type)) lines.push(`  ${member}: ${typeText(inner)};`);
+    for (const [member, inner] of Object.entries(type)) {
+      const note = schema.notes[`${name}.${member.replace(/\?$/, '')}`];
+      if (note) lines.push(`  /** ${note} */`);
+      lines.push(`  ${member}: ${typeText(inner)};`);
+    }
     lines.push('}');
   }
   lines.push(`interface EventBase { ${Object.entries(schema.eventBase).map(([n, t]) => `${n}: ${t}`).join('; ')} }`);
@@ -82,7 +87,8 @@ function typings() {
 function limits(member) {
   const said = [];
   if (member.required) said.push('required');
-  if (member.enum) said.push(member.enum.map(value => `\`${JSON.stringify(value)}\``).join(' or '));
+  if (typeof member.enum === 'string') said.push(schema.types[member.enum].replaceAll('|', 'or'));
+  else if (member.enum) said.push(member.enum.map(value => `\`${JSON.stringify(value)}\``).join(' or '));
   if (member.integer) said.push('whole');
   if (member.min !== undefined || member.max !== undefined)
     said.push(`${member.min ?? '…'} to ${member.max ?? '…'}${member.clamp ? ', clamped' : ''}`);
@@ -95,7 +101,7 @@ function limits(member) {
 
 function membersText(route) {
   const members = (route.members ?? []).map(m => `\`${m.name}\` ${memberType(m).replaceAll('|', '\\|')}${limits(m)}`);
-  const query = (route.query ?? []).map(m => `\`?${m.name}=\` whole${limits(m)}`);
+  const query = (route.query ?? []).map(m => `\`?${m.name}=\`${limits(m)}`);
   const rules = (route.rules ?? []).map(rule => {
     const [kind] = Object.keys(rule).filter(key => ['anyOf', 'oneOf', 'atMostOne', 'allOrNone'].includes(key));
     const words = { anyOf: 'at least one of', oneOf: 'exactly one of', atMostOne: 'at most one of', allOrNone: 'all or none of' };
@@ -108,7 +114,8 @@ function tables() {
   const lines = [`<!-- ${note} table -->`, '| route | takes | answers | does |', '|---|---|---|---|'];
   for (const route of schema.routes) {
     const held = route.held ? ' (held)' : '';
-    lines.push(`| \`${route.method} ${route.path}\`${held} | ${membersText(route)} | \`${answerType(route.answers).replaceAll('|', '\\|')}\` | ${route.does} |`);
+    const answers = route.answers === 'image/png' ? 'a PNG' : `\`${answerType(route.answers).replaceAll('|', '\\|')}\``;
+    lines.push(`| \`${route.method} ${route.path}\`${held} | ${membersText(route)} | ${answers} | ${route.does} |`);
   }
   lines.push('', '| event | members |', '|---|---|');
   for (const [type, members] of Object.entries(schema.events))

@@ -56,13 +56,16 @@ export interface ScreenElement {
   text: string;
   rect: Rect;
   enabled: boolean;
+  /** Text fields: the text; wheels: the selected row's text. */
   value?: string;
+  /** Wheels: the row texts. */
   rows?: string[];
 }
 export interface PageEntry {
   index: number;
   url: string;
   title: string;
+  /** The page's id, readable in the page as lumo.pageId. */
   pageId: string;
   loading: boolean;
 }
@@ -73,15 +76,19 @@ export interface Status {
   pages: PageEntry[];
   screens: string[];
   camera: string;
+  /** The inspector's port, when it is open. */
   devtools: number | null;
 }
 export interface FoundLocator {
   kind: 'native' | 'page';
   locator?: { role: Role; name: string } | Point;
+  /** In a page: what a click there records. */
   selector?: string;
+  /** In a page: the element itself (what a check reads). */
   checkSelector?: string;
   text: string;
   rect: Rect;
+  /** The locator as the recorder writes it into a test. */
   written: string;
 }
 export interface NetworkConditions {
@@ -100,6 +107,7 @@ export interface NetworkRouteEntry {
 export interface ErrorAnswer {
   error: string;
 }
+export type AbortReason = 'failed' | 'timedOut' | 'offline' | 'refused';
 interface EventBase { seq: number; time: number }
 export type LumoEvent = EventBase & (
   | { type: 'console'; page: string; level: 'info' | 'warning' | 'error'; text: string; source?: string; line?: number }
@@ -140,10 +148,10 @@ export interface Routes {
   'POST /broadcast': { request: { name: string; object?: unknown; data?: Record<string, unknown> }; answer: { posted: string } };
   'POST /reset': { request: { home?: string }; answer: { home: string; pages: PageEntry[] } };
   'POST /locatorAt': { request: { x: number; y: number }; answer: FoundLocator };
-  'POST /route': { request: { url: string; method?: string; times?: number; response?: { status?: number; headers?: Record<string, unknown>; body?: string; bodyBase64?: string; file?: string; delayMs?: number }; abort?: 'failed' | 'timedOut' | 'offline' | 'refused'; hold?: true }; answer: NetworkRouteEntry };
+  'POST /route': { request: { url: string; method?: string; times?: number; response?: { status?: number; headers?: Record<string, unknown>; body?: string; bodyBase64?: string; file?: string; delayMs?: number }; abort?: AbortReason; hold?: true }; answer: NetworkRouteEntry };
   'DELETE /route/ID': { request: Record<string, never>; answer: { removed: string } };
   'DELETE /routes': { request: Record<string, never>; answer: { removed: number } };
-  'POST /request/ID': { request: { response?: { status?: number; headers?: Record<string, unknown>; body?: string; bodyBase64?: string; file?: string; delayMs?: number }; continue?: boolean; abort?: 'failed' | 'timedOut' | 'offline' | 'refused' }; answer: { id: string; answered: 'response' | 'abort' | 'continue' } };
+  'POST /request/ID': { request: { response?: { status?: number; headers?: Record<string, unknown>; body?: string; bodyBase64?: string; file?: string; delayMs?: number }; continue?: boolean; abort?: AbortReason }; answer: { id: string; answered: 'response' | 'abort' | 'continue' } };
   'GET /network': { request: Record<string, never>; answer: NetworkConditions };
   'POST /network': { request: { offline?: boolean; latencyMs?: number; downloadKbps?: number; uploadKbps?: number }; answer: NetworkConditions };
   'GET /har': { request: Record<string, never>; answer: Record<string, unknown> };
@@ -166,7 +174,6 @@ export interface WaitCondition {
   settled?: boolean;
 }
 
-export type AbortReason = 'failed' | 'timedOut' | 'offline' | 'refused';
 export interface RouteResponse {
   status?: number;
   headers?: Record<string, string>;

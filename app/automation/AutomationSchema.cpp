@@ -61,6 +61,14 @@ QJsonArray AutomationSchema::resolved(const QJsonArray &members) const {
             shared.insert(QStringLiteral("name"), member.value(QStringLiteral("name")));
             member = shared;
         }
+        // An enum may name a type of the schema that is a union of texts.
+        const QJsonValue named = types_.value(member.value(QStringLiteral("enum")).toString());
+        if (named.isString()) {
+            QJsonArray texts;
+            for (const QString &text : named.toString().split(u'|'))
+                texts.append(text.trimmed().remove(u'\''));
+            member.insert(QStringLiteral("enum"), texts);
+        }
         if (member.contains(QStringLiteral("members")))
             member.insert(QStringLiteral("members"),
                           resolved(member.value(QStringLiteral("members")).toArray()));
