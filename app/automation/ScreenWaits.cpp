@@ -104,9 +104,11 @@ void ScreenWaits::whenReady(const Target &target, int timeoutMs, const Automatio
         timeoutMs);
 }
 
-QString ScreenWaits::topPage() {
+std::optional<QString> ScreenWaits::topPage() {
     const QJsonArray pages = watcher_->pages();
-    return pages.isEmpty() ? QString() : pages.last().toObject().value(QStringLiteral("url")).toString();
+    if (pages.isEmpty())
+        return std::nullopt;
+    return pages.last().toObject().value(QStringLiteral("url")).toString();
 }
 
 // Present (or gone, as asked), and at rest when asked.
@@ -118,8 +120,8 @@ bool ScreenWaits::isShown(const RequestMembers &members, const QRegularExpressio
     const std::optional<QString> page = members.text(QStringLiteral("page"));
     bool present = false;
     if (page) {
-        const QString url = topPage();
-        present = !url.isNull() && pageExpression.match(url).hasMatch();
+        const std::optional<QString> url = topPage();
+        present = url && pageExpression.match(*url).hasMatch();
     } else {
         for (const ScreenElement &element : reader_->read())
             present = present || ((!name || element.name == *name) && (!roleText || element.role == role) &&
@@ -152,12 +154,11 @@ void ScreenWaits::wait(const RequestMembers &members, const AutomationAnswer &an
                 answer(AutomationReply::json({{QStringLiteral("ok"), true}}));
                 return;
             }
-            const QString url = topPage();
+            const std::optional<QString> url = topPage();
             answer(AutomationReply::error(
                 408, QStringLiteral("Waited %1 ms for %2; the screen shows %3 and the top page is %4.")
                          .arg(timeout)
-                         .arg(wanted, visibleNames(reader_->read()),
-                              url.isNull() ? QStringLiteral("none") : url)));
+                         .arg(wanted, visibleNames(reader_->read()), url.value_or(QStringLiteral("none")))));
         },
         timeout);
 }

@@ -50,7 +50,8 @@ private:
     // The element when it is on the screen, enabled and still; otherwise what keeps it from being so.
     std::optional<ScreenElement> readyElement(const Target &target, AutomationReply *problem);
     bool isShown(const RequestMembers &members, const QRegularExpression &pageExpression);
-    QString topPage();
+    // The top page's URL; nothing when no page is open.
+    std::optional<QString> topPage();
 
     ScreenReader *reader_;
     ApplicationWatcher *watcher_;
