@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickPaintedItem>
 
-// An image the finger can drag around inside its parent; it never leaves the parent. A press that
-// does not move is a tap.
+// An image the finger can drag around inside its parent; it never leaves the parent: when the
+// parent shrinks (the screen turns), it moves to the nearest edge. A press that does not move is a
+// tap.
 class DragView : public QQuickPaintedItem {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
     void fingerDown(const QPointF &location);
     void fingerMoved(const QPointF &location);
     void bringToFront();
+    // Puts it at the point, or as near to it as lies inside the parent.
+    void moveInside(const QPointF &position);
 
     void paint(QPainter *painter) override;
 
@@ -31,6 +35,7 @@ signals:
     void dropped(const QPointF &position);
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -38,8 +43,11 @@ protected:
 
 private:
     void setCenter(const QPointF &center);
+    QPointF insideParent(const QPointF &center) const;
+    void keepInside();
 
     QImage image_;
+    QPointer<QQuickItem> watchedParent_;
     QPointF startPoint_;
     QPointF pressScenePosition_;
     bool pressIsTap_ = false;

@@ -4,7 +4,9 @@
 // rests; the mouse wheel over it, or over a presented screen, never scrolls the page below.
 #include <QtTest>
 
+#include "platform/device/DeviceProfile.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/DeviceScreen.h"
 #include "platform/views/OverlayLayer.h"
 #include "platform/views/QuickEngine.h"
 #include "platform/views/ShownScreens.h"
@@ -151,6 +153,51 @@ private slots:
         QCOMPARE(alert->item()->size(), QSizeF(375, 667));
         screen.screen->setHeight(1024);
         QCOMPARE(alert->item()->height(), 1024.0);
+    }
+
+    // Overlays and presented screens take their place from the device screen below its status
+    // bar and keep it there as the screen turns: an alert and a full-screen screen fill it, a form
+    // sheet on a tablet stays centred in it.
+    void followsTheScreenAsItTurns_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("alert") << "alert";
+        QTest::newRow("presented screen") << "presented";
+        QTest::newRow("form sheet on a tablet") << "form sheet";
+    }
+    void followsTheScreenAsItTurns() {
+        QFETCH(QString, shown);
+        const DeviceProfile before = DeviceProfile::current();
+        DeviceProfile::setCurrent(shown == "form sheet" ? DeviceProfile::tablet() : DeviceProfile::phone());
+        DeviceScreen device(DeviceProfile::current());
+        const auto root = ViewController::create<PlainScreen>();
+        device.setRootViewController(root);
+        QPointer<AlertView> alert;
+        const auto presented = ViewController::create<PlainScreen>();
+        QQuickItem *item = nullptr;
+        if (shown == "alert") {
+            alert = AlertView::show(root->view(), "Notice", "Text", {"OK"});
+            item = alert->item();
+        } else {
+            if (shown == "form sheet")
+                presented->setModalPresentationStyle(ViewController::ModalPresentationStyle::FormSheet);
+            root->presentViewController(presented, false);
+            item = presented->view();
+        }
+        QQuickItem *screen = device.window()->contentItem()->findChild<QQuickItem *>("deviceScreen");
+        for (const bool landscape : {true, false}) {
+            device.setLandscape(landscape);
+            const QRectF below(0, 20, screen->width(), screen->height() - 20);
+            const QSizeF sheet = ViewController::formSheetSize;
+            const QRectF expected =
+                shown == "form sheet"
+                    ? QRectF(below.center() - QPointF(sheet.width(), sheet.height()) / 2, sheet)
+                    : below;
+            QCOMPARE(item->mapRectToItem(screen, QRectF(QPointF(0, 0), item->size())), expected);
+        }
+        if (alert)
+            alert->press(0);
+        root->dismissViewController(false);
+        DeviceProfile::setCurrent(before);
     }
 
     void endsWithTheScreen() {
