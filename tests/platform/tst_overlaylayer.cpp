@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "platform/device/DeviceProfile.h"
+#include "platform/views/ActionSheet.h"
 #include "platform/views/AlertView.h"
 #include "platform/views/DeviceScreen.h"
 #include "platform/views/OverlayLayer.h"
@@ -42,6 +43,16 @@ struct Screen {
 
 // A screen with nothing of its own, presented over another.
 class PlainScreen : public ViewController {};
+
+// The item of that name in the tree of visual children; null when none.
+QQuickItem *itemNamed(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
 
 void processDeletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -198,6 +209,35 @@ private slots:
             alert->press(0);
         root->dismissViewController(false);
         DeviceProfile::setCurrent(before);
+    }
+
+    // An action sheet of six buttons is a phone held upright wide, centred, and in landscape its
+    // rows get lower so that all of them lie between the status bar and the bottom edge.
+    void actionSheetKeepsAPhonesWidthAndFitsWhenTurned() {
+        DeviceScreen device(DeviceProfile::phone());
+        const auto root = ViewController::create<PlainScreen>();
+        device.setRootViewController(root);
+        QPointer<ActionSheet> sheet = ActionSheet::show(
+            root->view(), {"ASCII", "UTF-8", "UTF-16", "UTF-16 BE", "GB2312", "GB18030_2000"}, "取消", {});
+        QVERIFY(sheet);
+        // Its rows are laid out as the window draws.
+        device.show();
+        QVERIFY(QTest::qWaitForWindowExposed(device.window()));
+        QQuickItem *screen = device.window()->contentItem()->findChild<QQuickItem *>("deviceScreen");
+        const auto rectOf = [&](const char *name) {
+            QQuickItem *part = itemNamed(sheet->item(), name);
+            return part->mapRectToItem(screen, QRectF(QPointF(0, 0), part->size()));
+        };
+        for (const bool landscape : {false, true}) {
+            device.setLandscape(landscape);
+            QTRY_COMPARE(rectOf("actionSheetCancel").bottom(), screen->height() - 8);
+            const QRectF cancel = rectOf("actionSheetCancel");
+            QCOMPARE(cancel.width(), 375.0 - 16);
+            QCOMPARE(cancel.center().x(), screen->width() / 2);
+            QVERIFY(rectOf("actionSheetButton0").top() >= 20);
+            QCOMPARE(rectOf("actionSheetButton5").height(), cancel.height());
+        }
+        sheet->choose(sheet->cancelIndex());
     }
 
     void endsWithTheScreen() {
