@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickPaintedItem>
 
-// An image the finger can drag around inside its parent; it never leaves the parent. A press that
-// does not move is a tap. To what reads the screen it is the debug button.
+// An image the finger can drag around inside its parent; it never leaves the parent: when the
+// parent shrinks (the screen turns), it moves to the nearest edge. A press that does not move is a
+// tap. To what reads the screen it is the debug button.
 class DragView : public QQuickPaintedItem, public DescribedItem {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     void fingerDown(const QPointF &location);
     void fingerMoved(const QPointF &location);
     void bringToFront();
+    // Puts it at the point, or as near to it as lies inside the parent.
+    void moveInside(const QPointF &position);
 
     void paint(QPainter *painter) override;
 
@@ -36,6 +40,7 @@ signals:
     void dropped(const QPointF &position);
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -43,8 +48,11 @@ protected:
 
 private:
     void setCenter(const QPointF &center);
+    QPointF insideParent(const QPointF &center) const;
+    void keepInside();
 
     QImage image_;
+    QPointer<QQuickItem> watchedParent_;
     QPointF startPoint_;
     QPointF pressScenePosition_;
     bool pressIsTap_ = false;

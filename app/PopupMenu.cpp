@@ -23,12 +23,12 @@ PopupMenu *PopupMenu::show(QQuickItem *view, const QPointF &point, const QList<R
     if (!view)
         return nullptr;
     auto *menu = new PopupMenu(std::move(rowChosen), std::move(dismissed));
-    const QVariantMap properties{{QStringLiteral("anchorPoint"), view->mapToItem(screenOf(view), point)},
-                                 {QStringLiteral("rows"), rowList(rows)}};
-    if (!menu->open(view, QUrl(QStringLiteral("qrc:/lumo/app/qml/PopupMenu.qml")), properties)) {
+    if (!menu->open(view, QUrl(QStringLiteral("qrc:/lumo/app/qml/PopupMenu.qml")),
+                    {{QStringLiteral("rows"), rowList(rows)}})) {
         delete menu;
         return nullptr;
     }
+    menu->item()->setProperty("anchorPoint", view->mapToItem(menu->item(), point));
     connect(menu->item(), SIGNAL(rowChosen(int)), menu, SLOT(rowTapped(int)));
     connect(menu->item(), SIGNAL(dismissRequested()), menu, SLOT(dismiss()));
     return menu;

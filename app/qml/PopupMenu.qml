@@ -36,7 +36,10 @@ Item {
         width: Math.min(220, menu.width - 2 * menu.margin)
         height: column.height
         x: Math.max(menu.margin, Math.min(menu.anchorPoint.x - width / 2, menu.width - width - menu.margin))
-        y: menu.opensBelow ? menu.anchorPoint.y + menu.arrowSize : menu.anchorPoint.y - menu.arrowSize - height
+        // Inside the screen also once it has turned under a point that it no longer holds.
+        y: Math.max(menu.margin, Math.min(menu.opensBelow ? menu.anchorPoint.y + menu.arrowSize
+                                                          : menu.anchorPoint.y - menu.arrowSize - height,
+                                          menu.height - height - menu.margin))
         radius: 8
         color: "white"
         clip: true
