@@ -2,6 +2,7 @@
 
 #include "platform/storage/ApplicationInfo.h"
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ScreenScale.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -99,6 +100,7 @@ void DeviceScreen::setZoom(int percent) {
     window_->setMaximumSize(size);
     window_->resize(size);
     screen_->setScale(zoom_ / 100.0);
+    ScreenScale::instance().set(zoom_ / 100.0, window_->devicePixelRatio());
     layout();
 }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import QtWebEngine
+import "qrc:/lumo/core/qml"
 import "qrc:/lumo/platform/views/qml"
 
 // The document viewer's screen: a bar with the file's name and a done control, and below it what the
@@ -91,10 +91,10 @@ Rectangle {
             }
         }
 
+        // Not sized by the loader: the view sizes itself to the content at the window's zoom.
         Loader {
-            anchors.fill: parent
             active: screen.kind === "html"
-            sourceComponent: WebEngineView { url: screen.fileUrl }
+            sourceComponent: SharpWebView { area: content; url: screen.fileUrl }
         }
 
         Column {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The date wheel panel: 260 high along the bottom (header 44, then year, month and day wheels of
 // 140, 90 and the rest), a transparent layer above it, sliding up and down over 0.4 s.
@@ -54,7 +55,7 @@ Item {
             title: "确定"
             onTapped: root.doneClicked([years.currentIndex, months.currentIndex, days.currentIndex])
         }
-        Rectangle { y: 43; width: parent.width; height: 1; color: "#e5e5ea" }
+        Rectangle { y: 44 - height; width: parent.width; height: ScreenScale.hairline; color: "#e5e5ea" }
 
         Row {
             y: 44

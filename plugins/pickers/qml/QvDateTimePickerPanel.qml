@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The date-time wheel picker's panel: a dim layer over the host view and the 320 x 208 container
 // (toolbar 44, wheel 162 on white to the bottom edge) along the bottom, or centred when centred is set.
@@ -49,7 +50,7 @@ Item {
             width: parent.width
             height: 44
             color: "#f7f7f7"
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#c8c7cc" }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
             BarButton { objectName: "pickerCancel"; x: 8; title: "取消"; onTapped: panel.cancelClicked() }
             BarButton {
                 objectName: "pickerDone"

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The string wheel panel: the window dimmed to 20 %, a white panel 244 high at the bottom with a
 // 44.5 bar ("取消", title, "确定") over a 200 high wheel; up in 0.3 s, down in 0.2 s.
@@ -61,7 +62,7 @@ Item {
                 title: "确定"
                 onTapped: root.doneClicked(wheel.currentIndex)
             }
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 0.5; color: "#c8c7cc" }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
         }
 
         Wheel {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumo.Pickers
+import Lumo.Views
 
 // One wheel: its rows, each as high as a fifth of the wheel and as wide as the wheel, centred, the
 // row at `position` on the selection line across the middle; rows fade away from the line.
@@ -29,6 +30,6 @@ WheelItem {
     }
 
     // The selection line: the band the chosen row rests in.
-    Rectangle { y: (wheel.height - wheel.rowHeight) / 2; width: wheel.width; height: 1; color: "#d1d1d6" }
-    Rectangle { y: (wheel.height + wheel.rowHeight) / 2 - 1; width: wheel.width; height: 1; color: "#d1d1d6" }
+    Rectangle { y: (wheel.height - wheel.rowHeight) / 2; width: wheel.width; height: ScreenScale.hairline; color: "#d1d1d6" }
+    Rectangle { y: (wheel.height + wheel.rowHeight) / 2 - height; width: wheel.width; height: ScreenScale.hairline; color: "#d1d1d6" }
 }
