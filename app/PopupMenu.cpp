@@ -1,15 +1,22 @@
 #include "app/PopupMenu.h"
 
+#include "app/PopupMenuLayout.h"
+
 #include <QQuickItem>
 #include <QVariantList>
 
 namespace {
 
+qreal heightOf(const PopupMenu::Row &row) {
+    return row.subtitle.isEmpty() ? PopupMenu::rowHeight : PopupMenu::rowWithSubtitleHeight;
+}
+
 QVariantList rowList(const QList<PopupMenu::Row> &rows) {
     QVariantList list;
     for (const PopupMenu::Row &row : rows)
-        list.append(
-            QVariantMap{{QStringLiteral("title"), row.title}, {QStringLiteral("subtitle"), row.subtitle}});
+        list.append(QVariantMap{{QStringLiteral("title"), row.title},
+                                {QStringLiteral("subtitle"), row.subtitle},
+                                {QStringLiteral("height"), heightOf(row)}});
     return list;
 }
 
@@ -18,20 +25,44 @@ QVariantList rowList(const QList<PopupMenu::Row> &rows) {
 PopupMenu::PopupMenu(RowChosen rowChosen, Dismissed dismissed)
     : rowChosen_(std::move(rowChosen)), dismissed_(std::move(dismissed)) {}
 
-PopupMenu *PopupMenu::show(QQuickItem *view, const QPointF &point, const QList<Row> &rows,
-                           RowChosen rowChosen, Dismissed dismissed) {
+PopupMenu *PopupMenu::show(QQuickItem *view, const QPointF &point, const QRectF &source,
+                           const QList<Row> &rows, RowChosen rowChosen, Dismissed dismissed) {
     if (!view)
         return nullptr;
     auto *menu = new PopupMenu(std::move(rowChosen), std::move(dismissed));
-    const QVariantMap properties{{QStringLiteral("anchorPoint"), view->mapToItem(screenOf(view), point)},
-                                 {QStringLiteral("rows"), rowList(rows)}};
+    QQuickItem *screen = screenOf(view);
+    menu->point_ = view->mapToItem(screen, point);
+    menu->source_ = source.isEmpty() ? QRectF() : view->mapRectToItem(screen, source);
+    for (const Row &row : rows)
+        menu->panelHeight_ += heightOf(row);
+    // Placed from the start, so that the rows are laid out as they are made.
+    QVariantMap properties = menu->placeOn(screen->size());
+    properties.insert(QStringLiteral("anchorPoint"), menu->point_);
+    properties.insert(QStringLiteral("rows"), rowList(rows));
     if (!menu->open(view, QUrl(QStringLiteral("qrc:/lumo/app/qml/PopupMenu.qml")), properties)) {
         delete menu;
         return nullptr;
     }
     connect(menu->item(), SIGNAL(rowChosen(int)), menu, SLOT(rowTapped(int)));
     connect(menu->item(), SIGNAL(dismissRequested()), menu, SLOT(dismiss()));
+    connect(menu->item(), &QQuickItem::widthChanged, menu, &PopupMenu::relayout);
+    connect(menu->item(), &QQuickItem::heightChanged, menu, &PopupMenu::relayout);
     return menu;
+}
+
+QVariantMap PopupMenu::placeOn(const QSizeF &screen) const {
+    const PopupMenuLayout layout = PopupMenuLayout::forScreen(screen, point_, source_, panelHeight_);
+    return {{QStringLiteral("panelRect"), layout.panel},
+            {QStringLiteral("arrowTip"), layout.arrowTip},
+            {QStringLiteral("opensBelow"), layout.opensBelow}};
+}
+
+void PopupMenu::relayout() {
+    if (!item())
+        return;
+    const QVariantMap placed = placeOn(item()->size());
+    for (auto it = placed.cbegin(); it != placed.cend(); ++it)
+        item()->setProperty(it.key().toUtf8().constData(), it.value());
 }
 
 void PopupMenu::rowTapped(int index) {
