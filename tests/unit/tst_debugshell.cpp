@@ -7,6 +7,7 @@
 #include "app/DragView.h"
 #include "app/PopupMenu.h"
 #include "app/PopupMenuLayout.h"
+#include "app/QrDecoderAlbum.h"
 #include "app/QrDecoderViewController.h"
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
@@ -348,6 +349,35 @@ private slots:
             QCOMPARE(webView(page)->loads.last(), QUrl(loaded));
         if (!code.isEmpty())
             QVERIFY(log_.contains(code));
+        // A picture without a code is not left without a word: the page below tells the user.
+        const QQuickItem *alert =
+            QuickItems::findVisible(window()->contentItem(), QStringLiteral("alertTitle"));
+        QCOMPARE(alert ? alert->property("text").toString() : QString(),
+                 code.isEmpty() ? QrDecoderViewController::noCodeTitle : QString());
+        if (code.isEmpty())
+            QCOMPARE(QuickItems::findVisible(window()->contentItem(), QStringLiteral("alertMessage"))
+                         ->property("text")
+                         .toString(),
+                     QStringLiteral("blank.png"));
+    }
+
+    // The album takes the scanner's whole screen below the status bar, its own bars in place of the
+    // scanner's (one cancel on the screen, not two); closing it brings the scanner's bar back.
+    void albumCoversTheScannersBar() {
+        core()->scanCode();
+        QrDecoderViewController *scanner = presentedScanner();
+        QVERIFY(scanner);
+        auto *wrapper = qobject_cast<NavigationController *>(core()->presentedViewController());
+        QTRY_VERIFY(wrapper->view()->x() == 0 && wrapper->view()->y() == 0);
+        scanner->pickPicture();
+        QVERIFY(wrapper->isNavigationBarHidden());
+        QQuickItem *album = QuickItems::findVisible(window()->contentItem(), QStringLiteral("album"));
+        QVERIFY(album);
+        QTRY_COMPARE(album->mapToScene(QPointF(0, 0)).y(), 20.0);
+        scanner->album()->close();
+        QVERIFY(!wrapper->isNavigationBarHidden());
+        scanner->cancel();
+        QTRY_VERIFY(!core()->presentedViewController());
     }
 
     void cancelledScanChangesNothing() {
