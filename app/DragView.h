@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/views/DescribedItem.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
 
 // An image the finger can drag around inside its parent; it never leaves the parent. A press that
-// does not move is a tap.
-class DragView : public QQuickPaintedItem {
+// does not move is a tap. To what reads the screen it is the debug button.
+class DragView : public QQuickPaintedItem, public DescribedItem {
     Q_OBJECT
 public:
     explicit DragView(const QRectF &frame, QQuickItem *parent = nullptr);
@@ -23,6 +25,9 @@ public:
     void bringToFront();
 
     void paint(QPainter *painter) override;
+
+    ElementRole elementRole() const override { return ElementRole::DebugButton; }
+    QString elementName() const override { return QStringLiteral("Debug"); }
 
 signals:
     // A tap, at its location in the parent's coordinates.

@@ -26,11 +26,6 @@ namespace {
 
 const QString pageMark = QStringLiteral("lumo-record ");
 
-QQuickItem *deviceScreenItem(AppDelegate *delegate) {
-    return delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
-        QStringLiteral("deviceScreen"));
-}
-
 bool isTextField(const QQuickItem *item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
@@ -47,7 +42,7 @@ const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQ
 } // namespace
 
 WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
-    : delegate_(delegate), recorder_(recorder), reader_(deviceScreenItem(delegate)), finder_(delegate) {
+    : delegate_(delegate), recorder_(recorder), reader_(delegate->window()->screenItem()), finder_(delegate) {
     delegate->window()->window()->installEventFilter(this);
     delegate->window()->setFrameMark(QStringLiteral("REC"));
     shownPageTimer_.setSingleShot(true);
@@ -111,7 +106,7 @@ bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
         const QList<ScreenElement> screen = reader_.read();
         const QPointF at = screenPoint(static_cast<QWheelEvent *>(event)->scenePosition());
         if (const ScreenElement *element = NativeLocator::at(screen, at);
-            element && element->role == QLatin1String("wheel"))
+            element && element->role == ElementRole::Wheel)
             watchWheel(element->item);
         break;
     }
@@ -131,7 +126,7 @@ bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
 }
 
 QPointF WindowRecorder::screenPoint(const QPointF &scenePoint) const {
-    const QQuickItem *screen = delegate_ ? deviceScreenItem(delegate_) : nullptr;
+    const QQuickItem *screen = delegate_ ? delegate_->window()->screenItem() : nullptr;
     return screen ? screen->mapFromScene(scenePoint) : scenePoint;
 }
 
@@ -142,7 +137,7 @@ void WindowRecorder::pressed(const QPointF &scenePoint) {
     screenAtPress_ = reader_.read();
     const ScreenElement *element = NativeLocator::at(screenAtPress_, pressPoint_);
     pressedElement_ = element ? std::optional<ScreenElement>(*element) : std::nullopt;
-    if (element && element->role == QLatin1String("wheel"))
+    if (element && element->role == ElementRole::Wheel)
         watchWheel(element->item);
 }
 
@@ -153,9 +148,9 @@ void WindowRecorder::released(const QPointF &scenePoint) {
         (point - pressPoint_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
     if (!pressedElement_ || moved)
         return;
-    const QString &role = pressedElement_->role;
+    const ElementRole role = pressedElement_->role;
     // A page reports its own clicks; a wheel its settled row.
-    if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
+    if (role == ElementRole::WebPage || role == ElementRole::Wheel)
         return;
     add({RecordedStep::Kind::Tap,
          NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
@@ -222,7 +217,7 @@ void WindowRecorder::wheelSettled(QQuickItem *wheel) {
         return;
     }
     add({RecordedStep::Kind::Select,
-         {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
+         {{QStringLiteral("role"), roleName(element->role)}, {QStringLiteral("name"), element->name}},
          {},
          element->value});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/automation/ScreenReader.h"
 #include "app/recorder/LocatorFinder.h"
 #include "app/recorder/Recorder.h"
+#include "app/screens/ScreenReader.h"
 
 #include <QObject>
 #include <QPointF>

@@ -216,3 +216,7 @@ QImage DeviceScreen::grab() const {
     return image.scaled(screenSize_.toSize() * image.devicePixelRatio(), Qt::IgnoreAspectRatio,
                         Qt::SmoothTransformation);
 }
+
+QPointF DeviceScreen::toScene(const QPointF &screenPoint) const {
+    return screen_ ? screen_->mapToScene(screenPoint) : screenPoint;
+}
