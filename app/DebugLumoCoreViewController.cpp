@@ -87,8 +87,9 @@ void DebugLumoCoreViewController::handleDebugTap(const QPointF &location) {
                                      {QStringLiteral("刷新页面"), QString()},
                                      {QStringLiteral("扫描二维码"), QString()}};
     QPointer<DebugLumoCoreViewController> self(this);
+    const QRectF button = debugView_ ? QRectF(debugView_->position(), debugView_->size()) : QRectF();
     PopupMenu::show(
-        view(), location, rows,
+        view(), location, button, rows,
         [self](int index) {
             if (self)
                 self->debugMenuRowChosen(index);

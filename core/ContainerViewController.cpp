@@ -9,7 +9,6 @@
 #include "core/WebViewPool.h"
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -90,10 +89,9 @@ void ContainerViewController::createWebView(QQuickItem *root) {
                                                      ApplicationFolders::wwwDir()));
             });
     connect(webView_.get(), &WebView::renderProcessTerminated, this, &ContainerViewController::rendererEnded);
-    if (QQuickItem *item = webView_->item()) {
+    // The view fills its parent itself, at the window's zoom.
+    if (QQuickItem *item = webView_->item())
         item->setParentItem(root);
-        QuickEngine::fillParent(item);
-    }
 }
 
 ContainerPlugin *ContainerViewController::pluginForService(const QString &service) {

@@ -257,8 +257,8 @@ void WebEngineWebView::screenTurned() {
                        .arg(state.size.width())
                        .arg(state.size.height())
                        .arg(state.angle)
-                       .arg(item_->width())
-                       .arg(item_->height()));
+                       .arg(pointSize().width())
+                       .arg(pointSize().height()));
 }
 
 // A page without <meta name="viewport"> is laid out 980 points wide and shown whole, as a phone's
@@ -272,10 +272,17 @@ void WebEngineWebView::fitLayoutWidth() {
         QStringLiteral("!document.querySelector('meta[name=\"viewport\"]')"), [self](const QVariant &noMeta) {
             if (!self || !self->item_)
                 return;
-            const qreal width = self->item_->width();
-            self->item_->setProperty("zoomFactor",
+            const qreal width = self->pointSize().width();
+            self->item_->setProperty("pageZoom",
                                      noMeta.toBool() && width > 0 ? width / layoutWidthWithoutViewport : 1.0);
         });
+}
+
+// The view's size on the simulated screen, in points: the area it covers (the view itself is laid out
+// at the window's zoom and scaled back).
+QSizeF WebEngineWebView::pointSize() const {
+    const auto *area = item_->property("area").value<QQuickItem *>();
+    return area ? area->size() : item_->size();
 }
 
 void WebEngineWebView::startTimeout() {

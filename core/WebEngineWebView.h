@@ -44,6 +44,7 @@ private:
     QUrl previousLocation() const;
     void screenTurned();
     void fitLayoutWidth();
+    QSizeF pointSize() const;
     void startTimeout();
     void loadTimedOut();
     bool waitsForBlankPage(std::function<void()> showPage);

@@ -283,7 +283,12 @@ bool ScreenReader::isSeen(QQuickItem *item, const QRectF &rect) const {
     return seen && isWithin(seen, item);
 }
 
+// A page's web view is laid out in whole pixels of the window's zoom, a fraction of a point past the
+// area it covers: its element is that area.
 QRectF ScreenReader::rectOf(const QQuickItem *item) const {
+    if (item->inherits("QQuickWebEngineView"))
+        if (const auto *area = item->property("area").value<QQuickItem *>())
+            item = area;
     return item->mapRectToItem(screen_, QRectF(0, 0, item->width(), item->height()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/storage/ApplicationInfo.h"
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ScreenScale.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 DeviceScreen *mainScreen = nullptr;
@@ -94,11 +96,16 @@ int DeviceScreen::displayHeight() const {
 void DeviceScreen::setZoom(int percent) {
     percent = std::clamp(percent, zoomSteps.constFirst(), zoomSteps.constLast());
     zoom_ = percent;
-    const QSize size = (screenSize_ * zoom_ / 100.0).toSize() + QSize(0, frameHeight());
+    // Whole pixels that the screen covers entirely: a last part of a pixel is cut off rather than
+    // left as a sliver of the window beside everything on the screen.
+    const QSizeF zoomed = screenSize_ * zoom_ / 100.0;
+    const QSize size =
+        QSize(int(std::floor(zoomed.width())), int(std::floor(zoomed.height()))) + QSize(0, frameHeight());
     window_->setMinimumSize(size);
     window_->setMaximumSize(size);
     window_->resize(size);
     screen_->setScale(zoom_ / 100.0);
+    ScreenScale::instance().set(zoom_ / 100.0, window_->devicePixelRatio());
     layout();
 }
 

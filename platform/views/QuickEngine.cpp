@@ -1,5 +1,7 @@
 #include "platform/views/QuickEngine.h"
 
+#include "platform/views/ScreenScale.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,8 +18,10 @@ QQmlEngine *&instance() {
 } // namespace
 
 QQmlEngine &QuickEngine::engine() {
-    if (!instance())
+    if (!instance()) {
+        ScreenScale::registerForQml();
         instance() = new QQmlEngine;
+    }
     return *instance();
 }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The action sheet: a dimmed screen with a panel of buttons at the bottom and the cancel button
 // below, never wider than `widest` (a phone's width), centred. Buttons are 50 high, less when the
@@ -55,7 +56,7 @@ Item {
                             Rectangle {
                                 visible: index < sheet.buttons.length - 1
                                 anchors.bottom: parent.bottom
-                                width: parent.width; height: 1
+                                width: parent.width; height: ScreenScale.hairline
                                 color: "#d1d1d6"
                             }
                             MouseArea { anchors.fill: parent; onClicked: sheet.chosen(index) }

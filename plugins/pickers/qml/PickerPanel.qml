@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The panel every wheel picker shows: a veil, black at 50 %, over its host (a tap on it is
 // outsideTapped), and the 208 high container: a 44 high toolbar with "取消", the title and "确定"
@@ -66,8 +67,8 @@ Item {
             width: parent.width
             height: 44
             color: "#f7f7f7"
-            Rectangle { width: parent.width; height: 1; color: "#c8c7cc" }
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#c8c7cc" }
+            Rectangle { width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
             BarButton { objectName: panel.cancelName; x: 8; title: "取消"; onTapped: panel.cancelClicked() }
             Text {
                 anchors.centerIn: parent
@@ -99,8 +100,8 @@ Item {
                 height: panel.wheelHeight
             }
             // The selection band: the row each wheel has chosen rests between its lines.
-            Rectangle { y: panel.wheelHeight * 2 / 5; width: parent.width; height: 1; color: "#c8c7cc" }
-            Rectangle { y: panel.wheelHeight * 3 / 5 - 1; width: parent.width; height: 1; color: "#c8c7cc" }
+            Rectangle { y: panel.wheelHeight * 2 / 5; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
+            Rectangle { y: panel.wheelHeight * 3 / 5 - height; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
         }
     }
 
