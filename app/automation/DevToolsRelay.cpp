@@ -122,7 +122,7 @@ QByteArray DevToolsRelay::shown(const QByteArray &json) const {
     if (document.isArray()) {
         QJsonArray targets;
         for (const QJsonValue &target : document.array())
-            if (!DevToolsSession::isSpare(target.toObject().value(QStringLiteral("url")).toString()))
+            if (!DevToolsProtocol::isSpare(target.toObject().value(QStringLiteral("url")).toString()))
                 targets.append(target);
         document.setArray(targets);
     }
