@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
@@ -188,6 +190,12 @@ int main(int argc, char **argv) {
     ApplicationFolders::setAppDir(appDir);
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     startLog(options, appDir, homeDir);
+    if (options.remoteDebuggingPort > 0)
+        Log::print(
+            QStringLiteral("--remote-debugging: the web inspector on 127.0.0.1:%d has no token: any local "
+                           "process can run script in the pages (the automation endpoint's relay asks "
+                           "for its token)."),
+            {options.remoteDebuggingPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
     // Checked while parsing; only a picture removed since then can fail here.
@@ -238,6 +246,11 @@ int main(int argc, char **argv) {
         automation = startAutomation(delegate, options, inspectorPort, *automationToken, &error);
         if (!automation)
             return usageError(error);
+        if (parentPipe)
+            parentPipe->tell(
+                QJsonDocument(QJsonObject{{QStringLiteral("automation"),
+                                           QStringLiteral("http://127.0.0.1:%1/").arg(automation->port())}})
+                    .toJson(QJsonDocument::Compact));
     }
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());

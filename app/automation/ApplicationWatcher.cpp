@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/PageConsoleMessage.h"
 #include "core/WebView.h"
 #include "platform/device/OutgoingActivity.h"
 #include "platform/views/ShownScreens.h"
@@ -41,8 +42,9 @@ QJsonObject noticeFields(const DesktopNotifications::Notice &notice) {
 
 } // namespace
 
-ApplicationWatcher::ApplicationWatcher(AppDelegate *delegate, EventJournal *journal)
-    : delegate_(delegate), journal_(journal) {
+ApplicationWatcher::ApplicationWatcher(AppDelegate *delegate, EventJournal *journal,
+                                       std::optional<int> inspectorPort)
+    : delegate_(delegate), journal_(journal), targets_(inspectorPort) {
     // Entries may come from any thread; the journal lives on this one.
     logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) {
         QMetaObject::invokeMethod(
@@ -132,25 +134,58 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
     connect(view, &QObject::destroyed, this, [this, view] { holdsId_.remove(view); });
     connect(view, &WebView::loadStarted, this, [this, view] { holdsId_[view] = false; });
     connect(view, &WebView::loadFinished, this, [this, view, id] {
-        giveId(view, id);
+        giveId(view, id, true);
         emit pagesChanged();
     });
-    connect(view, &WebView::consoleMessage, this, [this, id](int level, const QString &message) {
-        journal_->record(QStringLiteral("console"), {{QStringLiteral("page"), id},
-                                                     {QStringLiteral("level"), consoleLevel(level)},
-                                                     {QStringLiteral("text"), message}});
-    });
+    connect(view, &WebView::consoleMessage, this,
+            [this, id](int level, const QString &message, int lineNumber, const QString &sourceId) {
+                recordConsole(id, level, message, lineNumber, sourceId);
+            });
     QQuickItem *item = view->item();
     if (item && !item->property("loading").toBool() && !view->url().isEmpty())
-        giveId(view, id);
+        giveId(view, id, true);
+}
+
+// The text as the page wrote it; the place of the call in members of its own.
+void ApplicationWatcher::recordConsole(const QString &id, int level, const QString &message, int lineNumber,
+                                       const QString &sourceId) {
+    if (PageConsoleMessage::isClaimed(message))
+        return;
+    const PageConsoleMessage::Parts parts = PageConsoleMessage::parts(message, lineNumber, sourceId);
+    QJsonObject fields{{QStringLiteral("page"), id},
+                       {QStringLiteral("level"), consoleLevel(level)},
+                       {QStringLiteral("text"), parts.text}};
+    if (!parts.source.isEmpty())
+        fields.insert(QStringLiteral("source"), parts.source);
+    if (parts.line > 0)
+        fields.insert(QStringLiteral("line"), parts.line);
+    journal_->record(QStringLiteral("console"), fields);
+}
+
+// Once the document holds its id and the view's target is known, every way into the page is ready.
+void ApplicationWatcher::loaded(WebView *view, const QString &id) {
+    targets_.find(view, [this, view = QPointer<WebView>(view), id](const QString &target) {
+        if (!view)
+            return;
+        QJsonObject fields{{QStringLiteral("pageId"), id}, {QStringLiteral("url"), view->url().toString()}};
+        if (!target.isEmpty())
+            fields.insert(QStringLiteral("targetId"), target);
+        journal_->record(QStringLiteral("pageLoaded"), fields);
+        emit pagesChanged();
+    });
 }
 
 // At each document's load, and again when the pages are asked for while a document has not taken it.
-void ApplicationWatcher::giveId(WebView *view, const QString &id) {
+// A document that loaded records it once the id is offered, taken or not (a page without the bridge).
+void ApplicationWatcher::giveId(WebView *view, const QString &id, bool documentLoaded) {
     view->evaluateScript(QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(id),
-                         [this, view = QPointer<WebView>(view)](const QVariant &taken) {
-                             if (view && taken.toBool() && holdsId_.contains(view))
+                         [this, view = QPointer<WebView>(view), id, documentLoaded](const QVariant &taken) {
+                             if (!view || !holdsId_.contains(view))
+                                 return;
+                             if (taken.toBool())
                                  holdsId_[view] = true;
+                             if (documentLoaded)
+                                 loaded(view, id);
                          });
 }
 
@@ -169,13 +204,15 @@ QJsonArray ApplicationWatcher::pages() {
         QQuickItem *item = view ? view->item() : nullptr;
         if (view && holdsId_.contains(view) && !holdsId_.value(view) && item &&
             !item->property("loading").toBool())
-            giveId(view, pageIdOf(page));
-        pages.append(
-            QJsonObject{{QStringLiteral("index"), i},
-                        {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},
-                        {QStringLiteral("title"), item ? item->property("title").toString() : QString()},
-                        {QStringLiteral("loading"), item ? item->property("loading").toBool() : true},
-                        {QStringLiteral("pageId"), pageIdOf(page)}});
+            giveId(view, pageIdOf(page), false);
+        pages.append(QJsonObject{
+            {QStringLiteral("index"), i},
+            {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},
+            {QStringLiteral("title"), item ? item->property("title").toString() : QString()},
+            {QStringLiteral("loading"), item ? item->property("loading").toBool() : true},
+            {QStringLiteral("pageId"), pageIdOf(page)},
+            {QStringLiteral("targetId"),
+             view && !targets_.of(view).isEmpty() ? QJsonValue(targets_.of(view)) : QJsonValue()}});
     }
     return pages;
 }

@@ -50,7 +50,7 @@ std::optional<int> timeoutOf(RequestMembers &members, int fallback) {
 } // namespace
 
 AutomationRoutes::AutomationRoutes(AppDelegate *delegate, std::optional<int> devtoolsPort)
-    : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_),
+    : delegate_(delegate), devtoolsPort_(devtoolsPort), watcher_(delegate, &journal_, devtoolsPort),
       reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
           QStringLiteral("deviceScreen"))),
       input_(delegate->window()->window()), network_(&journal_), locators_(delegate),
