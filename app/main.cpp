@@ -9,6 +9,7 @@
 #include "app/WwwWatcher.h"
 #include "app/automation/AutomationAccess.h"
 #include "app/automation/AutomationServer.h"
+#include "app/automation/InspectorDoor.h"
 #include "app/recorder/LocatorFinder.h"
 #include "app/recorder/PickMode.h"
 #include "app/recorder/Recorder.h"
@@ -177,9 +178,11 @@ int main(int argc, char **argv) {
             return usageError(error);
     }
 
-    const int inspectorPort = options.automationPort && options.remoteDebuggingPort == 0
-                                  ? freeLocalPort()
-                                  : options.remoteDebuggingPort;
+    // Opened for the relay alone, the inspector is kept to the relay's own connections.
+    const bool inspectorForRelay = options.automationPort && options.remoteDebuggingPort == 0;
+    const int inspectorPort = inspectorForRelay ? freeLocalPort() : options.remoteDebuggingPort;
+    if (inspectorForRelay && inspectorPort > 0)
+        InspectorDoor::shared().guard(quint16(inspectorPort));
     WebEngineEnvironment::prepare({options.headless, inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);

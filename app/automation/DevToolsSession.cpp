@@ -1,6 +1,7 @@
 #include "app/automation/DevToolsSession.h"
 
 #include "app/automation/HttpConnection.h"
+#include "app/automation/InspectorDoor.h"
 #include "core/Log.h"
 
 #include <QCryptographicHash>
@@ -72,10 +73,16 @@ DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey
         refuse(AutomationReply::error(504, QStringLiteral("The web inspector did not answer the upgrade.")));
     });
     handshakeTimer_.start(inspectorTimeoutMs);
+    // From a port of its own, which the inspector's door lets through.
+    inspector_->bind(QHostAddress::LocalHost, 0);
+    inspectorLocalPort_ = inspector_->localPort();
+    InspectorDoor::shared().admit(inspectorLocalPort_);
     inspector_->connectToHost(QHostAddress::LocalHost, inspectorPort);
 }
 
-DevToolsSession::~DevToolsSession() = default;
+DevToolsSession::~DevToolsSession() {
+    InspectorDoor::shared().forget(inspectorLocalPort_);
+}
 
 void DevToolsSession::goAway(const QString &reason) {
     end(closeGoingAway, reason);

@@ -71,6 +71,7 @@ private:
     QByteArray clientKey_;
     QByteArray inspectorKey_;
     QString path_;
+    quint16 inspectorLocalPort_ = 0;
     QTimer handshakeTimer_;
     Incoming fromClient_;
     Incoming fromInspector_;

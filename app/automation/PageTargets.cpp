@@ -1,19 +1,13 @@
 #include "app/automation/PageTargets.h"
 
 #include "app/automation/DevToolsProtocol.h"
+#include "app/automation/InspectorRequest.h"
 #include "core/WebView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QPointer>
-
-namespace {
-
-constexpr int inspectorTimeoutMs = 5000;
-
-} // namespace
 
 PageTargets::PageTargets(std::optional<int> inspectorPort) : inspectorPort_(inspectorPort) {}
 
@@ -22,25 +16,21 @@ void PageTargets::find(WebView *view, Found found) {
         found(targets_.value(view));
         return;
     }
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(*inspectorPort_)));
-    request.setTransferTimeout(inspectorTimeoutMs);
-    QNetworkReply *reply = network_.get(request);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, view = QPointer<WebView>(view), found = std::move(found)] {
-                reply->deleteLater();
-                if (!view) {
-                    found({});
-                    return;
-                }
-                const QString target =
-                    reply->error() == QNetworkReply::NoError ? chosen(reply->readAll(), view) : QString();
-                if (!target.isEmpty() && !targets_.contains(view)) {
-                    targets_.insert(view, target);
-                    connect(view, &QObject::destroyed, this,
-                            [this, key = view.data()] { targets_.remove(key); });
-                }
-                found(targets_.value(view));
-            });
+    InspectorRequest::get(quint16(*inspectorPort_), QStringLiteral("/json/list"), this,
+                          [this, view = QPointer<WebView>(view),
+                           found = std::move(found)](const QByteArray &list, const QString &error) {
+                              if (!view) {
+                                  found({});
+                                  return;
+                              }
+                              const QString target = error.isEmpty() ? chosen(list, view) : QString();
+                              if (!target.isEmpty() && !targets_.contains(view)) {
+                                  targets_.insert(view, target);
+                                  connect(view, &QObject::destroyed, this,
+                                          [this, key = view.data()] { targets_.remove(key); });
+                              }
+                              found(targets_.value(view));
+                          });
 }
 
 // The page target at the view's address that no other view holds; when several are, the one

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +29,5 @@ private:
     QString chosen(const QByteArray &list, const WebView *view) const;
 
     std::optional<int> inspectorPort_;
-    QNetworkAccessManager network_;
     QHash<const WebView *, QString> targets_;
 };
