@@ -78,7 +78,11 @@ export interface WaitCondition {
   gone?: boolean;
 }
 
-export interface PageEntry { index: number; url: string; title: string; pageId: string; loading: boolean }
+export interface PageEntry {
+  index: number; url: string; title: string; pageId: string; loading: boolean;
+  /** The DevTools target id of the page's web view, once its first document has loaded (null before). */
+  targetId: string | null;
+}
 
 export interface Status {
   app: { name: string; identifier: string; folder: string; home: string };
@@ -97,6 +101,8 @@ export type LumoEvent = EventBase & (
   | { type: 'log'; text: string; level: 'debug' | 'info' | 'warning' | 'error' }
   | { type: 'pagePushed'; index: number; url: string; pageId: string }
   | { type: 'pagePopped'; index: number; pageId: string }
+  /** A page's document has loaded and holds its pageId; targetId when the inspector is open. */
+  | { type: 'pageLoaded'; pageId: string; url: string; targetId?: string }
   | { type: 'screenShown' | 'screenClosed'; screen: string }
   | { type: 'notice'; appName: string; summary: string; body: string; actions: string[];
       hints: Record<string, unknown>; data: Record<string, unknown> | null; expireTimeoutMs: number }
@@ -162,7 +168,8 @@ export class LumoError extends Error {
 export class Lumo {
   readonly process: ChildProcess;
   readonly baseUrl: string;
-  readonly devtoolsPort: number;
+  /** The engine's inspector port when the launch opened it (args: ['--remote-debugging', PORT]); it has no token. */
+  readonly devtoolsPort: number | undefined;
   readonly timeoutMs: number;
   readonly artifactsDir: string;
   logTail(count?: number): string[];
