@@ -133,17 +133,16 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
     holdsId_.insert(view, false);
     connect(view, &QObject::destroyed, this, [this, view] { holdsId_.remove(view); });
     connect(view, &WebView::loadStarted, this, [this, view] { holdsId_[view] = false; });
-    connect(view, &WebView::loadFinished, this, [this, view, id] {
-        giveId(view, id, true);
-        emit pagesChanged();
-    });
+    connect(view, &WebView::loadFinished, this, [this, view, id] { documentLoaded(view, id); });
     connect(view, &WebView::consoleMessage, this,
             [this, id](int level, const QString &message, int lineNumber, const QString &sourceId) {
                 recordConsole(id, level, message, lineNumber, sourceId);
             });
+    // A document that finished loading before the view was watched (a load not yet begun is not one).
     QQuickItem *item = view->item();
-    if (item && !item->property("loading").toBool() && !view->url().isEmpty())
-        giveId(view, id, true);
+    if (item && !item->property("loading").toBool() && item->property("loadProgress").toInt() == 100 &&
+        !view->url().isEmpty())
+        documentLoaded(view, id);
 }
 
 // The text as the page wrote it; the place of the call in members of its own.
@@ -162,30 +161,41 @@ void ApplicationWatcher::recordConsole(const QString &id, int level, const QStri
     journal_->record(QStringLiteral("console"), fields);
 }
 
-// Once the document holds its id and the view's target is known, every way into the page is ready.
-void ApplicationWatcher::loaded(WebView *view, const QString &id) {
-    targets_.find(view, [this, view = QPointer<WebView>(view), id](const QString &target) {
-        if (!view)
+// The id is offered and the view's target looked up at once; the load is recorded when both are
+// done, the document then holding its id (when it has the bridge) and every way into it known.
+void ApplicationWatcher::documentLoaded(WebView *view, const QString &id) {
+    struct Load {
+        int waiting = 2;
+        QString target;
+    };
+    const auto load = std::make_shared<Load>();
+    const auto done = [this, view = QPointer<WebView>(view), id, load] {
+        if (--load->waiting > 0 || !view)
             return;
         QJsonObject fields{{QStringLiteral("pageId"), id}, {QStringLiteral("url"), view->url().toString()}};
-        if (!target.isEmpty())
-            fields.insert(QStringLiteral("targetId"), target);
+        if (!load->target.isEmpty())
+            fields.insert(QStringLiteral("targetId"), load->target);
         journal_->record(QStringLiteral("pageLoaded"), fields);
         emit pagesChanged();
+    };
+    targets_.find(view, [load, done](const QString &target) {
+        load->target = target;
+        done();
     });
+    giveId(view, id, done);
+    emit pagesChanged();
 }
 
 // At each document's load, and again when the pages are asked for while a document has not taken it.
-// A document that loaded records it once the id is offered, taken or not (a page without the bridge).
-void ApplicationWatcher::giveId(WebView *view, const QString &id, bool documentLoaded) {
+void ApplicationWatcher::giveId(WebView *view, const QString &id, const std::function<void()> &offered) {
     view->evaluateScript(QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(id),
-                         [this, view = QPointer<WebView>(view), id, documentLoaded](const QVariant &taken) {
+                         [this, view = QPointer<WebView>(view), offered](const QVariant &taken) {
                              if (!view || !holdsId_.contains(view))
                                  return;
                              if (taken.toBool())
                                  holdsId_[view] = true;
-                             if (documentLoaded)
-                                 loaded(view, id);
+                             if (offered)
+                                 offered();
                          });
 }
 
@@ -204,7 +214,7 @@ QJsonArray ApplicationWatcher::pages() {
         QQuickItem *item = view ? view->item() : nullptr;
         if (view && holdsId_.contains(view) && !holdsId_.value(view) && item &&
             !item->property("loading").toBool())
-            giveId(view, pageIdOf(page), false);
+            giveId(view, pageIdOf(page), {});
         pages.append(QJsonObject{
             {QStringLiteral("index"), i},
             {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},

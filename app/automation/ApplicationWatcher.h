@@ -8,6 +8,7 @@
 
 #include "app/automation/PageTargets.h"
 
+#include <functional>
 #include <optional>
 
 class AppDelegate;
@@ -43,8 +44,8 @@ private:
     void pageStackChanged();
     void watchPage(LumoViewController *page);
     void watchWebView(LumoViewController *page);
-    void giveId(WebView *view, const QString &id, bool documentLoaded);
-    void loaded(WebView *view, const QString &id);
+    void documentLoaded(WebView *view, const QString &id);
+    void giveId(WebView *view, const QString &id, const std::function<void()> &offered);
     void recordConsole(const QString &id, int level, const QString &message, int lineNumber,
                        const QString &sourceId);
     QString pageIdOf(const LumoViewController *page) const;

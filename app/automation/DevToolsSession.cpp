@@ -2,11 +2,10 @@
 
 #include "app/automation/HttpConnection.h"
 #include "app/automation/InspectorDoor.h"
+#include "app/automation/WebSocketHandshake.h"
 #include "core/Log.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -30,15 +29,6 @@ const QString inspectorGone = QStringLiteral("The web inspector went away.");
 
 QByteArray text(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QByteArray headerValue(const QByteArray &head, const QByteArray &name) {
-    for (const QByteArray &line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
 }
 
 } // namespace
@@ -89,22 +79,11 @@ void DevToolsSession::goAway(const QString &reason) {
     client_->flush();
 }
 
-QByteArray DevToolsSession::acceptKey(const QByteArray &key) {
-    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
-        .toBase64();
-}
-
 void DevToolsSession::askInspector() {
     // Relayed messages are small and answered one by one: each goes out at once.
     inspector_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QByteArray nonce(16, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 4);
-    inspectorKey_ = nonce.toBase64();
-    inspector_->write("GET " + path_.toUtf8() +
-                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(inspector_->peerPort()) +
-                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13"
-                      "\r\nSec-WebSocket-Key: " +
-                      inspectorKey_ + "\r\n\r\n");
+    inspectorKey_ = WebSocketHandshake::newKey();
+    inspector_->write(WebSocketHandshake::request(path_, inspector_->peerPort(), inspectorKey_));
 }
 
 void DevToolsSession::readInspectorAnswer() {
@@ -113,8 +92,7 @@ void DevToolsSession::readInspectorAnswer() {
     if (end < 0 && fromInspector_.buffer.size() <= HttpConnection::maxHeadBytes)
         return;
     const QByteArray head = fromInspector_.buffer.left(end);
-    if (end < 0 || !head.startsWith("HTTP/1.1 101") ||
-        headerValue(head, "sec-websocket-accept") != acceptKey(inspectorKey_)) {
+    if (end < 0 || !WebSocketHandshake::accepted(head, inspectorKey_)) {
         refuse(AutomationReply::error(502, QStringLiteral("The web inspector refused the upgrade (%1).")
                                                .arg(QString::fromUtf8(head.left(head.indexOf('\r'))))));
         return;
@@ -144,9 +122,7 @@ void DevToolsSession::open() {
     handshakeTimer_.stop();
     const qsizetype headEnd = client_->peek(HttpConnection::maxHeadBytes + 4).indexOf("\r\n\r\n");
     client_->skip(headEnd + 4);
-    client_->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                   "Sec-WebSocket-Accept: " +
-                   acceptKey(clientKey_) + "\r\n\r\n");
+    client_->write(WebSocketHandshake::switching(clientKey_));
     client_->flush();
     connect(client_, &QTcpSocket::readyRead, this, &DevToolsSession::readClient);
     readClient();

@@ -30,8 +30,6 @@ public:
     // Ends the session as the inspector going away does, the close sent before returning.
     void goAway(const QString &reason);
 
-    static QByteArray acceptKey(const QByteArray &key);
-
 private:
     // A side's bytes read but not yet relayed, and a fragmented message being gathered.
     struct Incoming {

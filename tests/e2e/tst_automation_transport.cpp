@@ -4,6 +4,7 @@
 #include "../support/AutomationClient.h"
 #include "../support/TestApplication.h"
 #include "app/automation/DevToolsSession.h"
+#include "app/automation/WebSocketHandshake.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -410,7 +411,7 @@ private slots:
         const QByteArray key = upgrade.mid(upgrade.indexOf("Sec-WebSocket-Key: ") + 19, 24);
         engine->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Accept: " +
-                      DevToolsSession::acceptKey(key) + "\r\n\r\n");
+                      WebSocketHandshake::acceptKey(key) + "\r\n\r\n");
         const QByteArray command = R"({"id":1,"method":"Runtime.evaluate","params":{"expression":"1"}})";
         // Passed on twice, and a command that makes the relay send one of its own.
         client->write(maskedText(command) + maskedText(command) +
