@@ -35,13 +35,17 @@ const temporaryFolders = new Set();
 // left open keeps nothing alive: the runner ends once its tests have, and says what it ended.
 function endAll() {
   for (const child of running) {
-    process.stderr.write(`lumo-test: lumo-debug (pid ${child.pid}) was never closed; ended as the test process exits. ` +
-                         'Call lumo.close() in an after() hook.\n');
     try { child.kill('SIGKILL'); } catch { /* already gone */ }
   }
   for (const folder of temporaryFolders) rmSync(folder, { recursive: true, force: true });
 }
-process.on('exit', endAll);
+process.on('exit', () => {
+  for (const child of running) {
+    process.stderr.write(`lumo-test: lumo-debug (pid ${child.pid}) was never closed; ended as the test process exits. ` +
+                         'Call lumo.close() in an after() hook.\n');
+  }
+  endAll();
+});
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
   process.once(signal, () => { endAll(); process.kill(process.pid, signal); });
 }
