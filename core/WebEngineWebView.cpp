@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QWebEngineLoadingInfo>
 
 #include <utility>
 
@@ -208,7 +209,9 @@ bool WebEngineWebView::blankPageFinished(int status, const QUrl &url) {
     return pageWaits;
 }
 
-void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText) {
+// An HTTP error's text is the engine's error page template; its status says what happened.
+void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText, int errorDomain,
+                                     int errorCode) {
     if (blankPageFinished(status, url))
         return;
     switch (status) {
@@ -223,7 +226,10 @@ void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString 
     case LoadFailed:
     case LoadStopped:
         loadTimeout_.stop();
-        emit loadFinished(url, false, errorText);
+        emit loadFinished(url, false,
+                          errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                              ? QStringLiteral("HTTP status %1").arg(errorCode)
+                              : errorText);
         break;
     default:
         break;

@@ -1,14 +1,19 @@
 // The Playwright side of lumo-test: the pages of a running Lumo through the DevTools relay of its
 // automation endpoint, behind the same token. playwright-core is an optional peer dependency: it is
 // loaded on first use only.
+import { checkPlaywrightVersion, installedVersion } from './playwright-version.js';
+
 const browsers = new WeakMap();
 
 async function chromium() {
+  let playwright;
   try {
-    return (await import('playwright-core')).chromium;
+    playwright = await import('playwright-core');
   } catch (error) {
-    throw new Error(`lumo.playwrightPage() needs playwright-core: npm install --save-dev playwright-core (${error.message})`);
+    throw new Error(`lumo.playwrightPage() needs playwright-core: npm install --save-dev playwright-core@1.49 (${error.message})`);
   }
+  checkPlaywrightVersion('playwright-core', installedVersion('playwright-core', import.meta.url));
+  return playwright.chromium;
 }
 
 /** The Playwright Browser of the running Lumo, connected once and shared. */

@@ -53,7 +53,7 @@ WebEngineView {
             request.reject()
     }
     onLoadingChanged: function (info) {
-        host.reportLoading(info.status, info.url, info.errorString)
+        host.reportLoading(info.status, info.url, info.errorString, info.errorDomain, info.errorCode)
     }
     onJavaScriptConsoleMessage: function (level, message, lineNumber, sourceID) {
         host.reportConsoleMessage(level, message, lineNumber, sourceID)

@@ -170,6 +170,8 @@ private slots:
         QTest::newRow("query part is part of the name")
             << "index.html?a=1"
             << "ERROR: Start Page at 'www/index.html?a=1' was not found.";
+        QTest::newRow("fragment is the page's") << "index.html#/b"
+                                                << "first";
     }
     void startPagesResolve() {
         QFETCH(QString, startPage);
