@@ -84,6 +84,8 @@ void ContainerViewController::createWebView(QQuickItem *root) {
             });
     connect(webView_.get(), &WebView::consoleMessage, this,
             [](int level, const QString &message, int lineNumber, const QString &sourceId) {
+                if (PageConsoleMessage::deliverClaimed(message))
+                    return;
                 explainUnsupported(message);
                 Log::write(PageConsoleMessage::entry(level, message, lineNumber, sourceId,
                                                      ApplicationFolders::wwwDir()));

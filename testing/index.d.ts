@@ -68,6 +68,8 @@ export interface PageEntry {
   /** The page's id, readable in the page as lumo.pageId. */
   pageId: string;
   loading: boolean;
+  /** The DevTools target id of the page's web view, once its first document has loaded (null before). */
+  targetId: string | null;
 }
 export interface Status {
   app: { name: string; identifier: string; folder: string; home: string };
@@ -114,7 +116,7 @@ export type LumoEvent = EventBase & (
   | { type: 'log'; text: string; level?: 'debug' | 'info' | 'warning' | 'error' }
   | { type: 'pagePushed'; index: number; url: string; pageId: string }
   | { type: 'pagePopped'; index: number; pageId: string }
-  | { type: 'pageLoaded'; pageId: number; targetId: string }
+  | { type: 'pageLoaded'; pageId: string; url: string; targetId?: string }
   | { type: 'screenShown'; screen: string; settled: boolean }
   | { type: 'screenClosed'; screen: string; settled: boolean }
   | { type: 'notice'; appName: string; summary: string; body: string; actions: string[]; hints: Record<string, unknown>; data: Record<string, unknown> | null; expireTimeoutMs: number }
@@ -216,7 +218,8 @@ export class LumoError extends Error {
 export class Lumo {
   readonly process: ChildProcess;
   readonly baseUrl: string;
-  readonly devtoolsPort: number;
+  /** The engine's inspector port when the launch opened it (args: ['--remote-debugging', PORT]); it has no token. */
+  readonly devtoolsPort: number | undefined;
   readonly timeoutMs: number;
   readonly artifactsDir: string;
   logTail(count?: number): string[];

@@ -7,7 +7,7 @@
 #include <QQuickWindow>
 
 AutomationEndpoint::AutomationEndpoint(AppDelegate *delegate, std::optional<int> devtoolsPort)
-    : watcher_(delegate, &journal_), reader_(delegate->window()->screenItem()),
+    : watcher_(delegate, &journal_, devtoolsPort), reader_(delegate->window()->screenItem()),
       input_(delegate->window()->window()), locators_(delegate), network_(&journal_),
       waits_(&reader_, &watcher_, &held_), controls_(delegate->window(), &journal_),
       actions_({delegate->window(), &reader_, &input_, &waits_, &held_, &watcher_, &locators_}),

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/PageConsoleMessage.h"
 #include "core/WebView.h"
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
@@ -54,11 +55,10 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
              {},
              landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
     });
-    logSink_ = Log::addSink([this](const Log::Entry &entry, const QString &) {
-        if (entry.origin == Log::Origin::Page && entry.text.startsWith(pageMark))
-            QMetaObject::invokeMethod(
-                this, [this, text = entry.text.mid(pageMark.size())] { pageReported(text); },
-                Qt::QueuedConnection);
+    // Reports reach the recorder straight from the page's console, never through the log.
+    pageClaim_ = PageConsoleMessage::addClaim(pageMark, [this](const QString &report) {
+        QMetaObject::invokeMethod(
+            this, [this, report] { pageReported(report); }, Qt::QueuedConnection);
     });
     controller_ = delegate->pageController();
     if (controller_) {
@@ -79,7 +79,7 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
 }
 
 WindowRecorder::~WindowRecorder() {
-    Log::removeSink(logSink_);
+    PageConsoleMessage::removeClaim(pageClaim_);
     recorder_->save();
     if (delegate_ && delegate_->window())
         delegate_->window()->setFrameMark({});

@@ -69,5 +69,5 @@ private:
     QPointF pointer_;
     QPointer<QQuickItem> typingField_;
     QString textBeforeTyping_;
-    int logSink_ = -1;
+    int pageClaim_ = -1;
 };
