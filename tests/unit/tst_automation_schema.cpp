@@ -186,7 +186,10 @@ private slots:
         QTest::newRow("member not named") << with({{"type", "reset"}, {"home", "/h"}, {"extra", 1}}) << false;
         QTest::newRow("wrong type") << with({{"type", "urlOpened"}, {"url", 5}}) << false;
         QTest::newRow("unknown event") << with({{"type", "exploded"}}) << false;
-        QTest::newRow("page loaded") << with({{"type", "pageLoaded"}, {"pageId", 2}, {"targetId", "A1"}})
+        QTest::newRow("page loaded") << with({{"type", "pageLoaded"},
+                                              {"pageId", "p2"},
+                                              {"url", "lumo://app/index.html"},
+                                              {"targetId", "A1"}})
                                      << true;
         QTest::newRow("nullable data")
             << with({{"type", "broadcast"}, {"name", "n"}, {"object", QJsonValue()}, {"data", QJsonValue()}})
