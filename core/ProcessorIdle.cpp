@@ -1,7 +1,6 @@
 #include "core/ProcessorIdle.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QTimer>
 
 #include <cctype>
