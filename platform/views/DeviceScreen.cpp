@@ -196,12 +196,26 @@ int DeviceScreen::frameHeight() const {
     return frameMark_ ? frameMarkHeight : 0;
 }
 
+// A window's first frame keeps the main thread waiting until it is drawn (Qt's threaded render loop),
+// and drawing text and pictures the first time prepares their shaders: with a software GL 10-15 ms on the
+// way to the first page. So the first frame shows the background alone, as a bare web view's window
+// does, and the screen follows in the next frame, which the main thread does not wait for.
 void DeviceScreen::show() {
+    if (!window_->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window_->contentItem()->setOpacity(0);
+        connect(window_.get(), &QQuickWindow::frameSwapped, this, &DeviceScreen::showContent,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     window_->show();
+}
+
+void DeviceScreen::showContent() const {
+    window_->contentItem()->setOpacity(1);
 }
 
 // The simulated screen at one point to one pixel, whatever the zoom.
 QImage DeviceScreen::grab() const {
+    showContent();
     QImage image = window_->grabWindow();
     if (image.isNull())
         return image;

@@ -81,6 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showContent() const;
     void layout();
     int displayHeight() const;
     int frameHeight() const;
