@@ -94,6 +94,7 @@ std::optional<QString> SessionRoutes::homeFor(const RequestMembers &members, con
 
 void SessionRoutes::relaunch(const QString &home) {
     ShownScreens::instance().closeAll();
+    parts_.delegate->window()->statusBarMessage()->hide();
     parts_.controls->restoreLaunchSettings();
     ApplicationFolders::setHomeDir(home);
     // The home before goes once the new one is in use; a home of the test's is never removed.

@@ -16,6 +16,7 @@ void StatusBarMessage::showSuccess(const QString &text) {
 }
 
 void StatusBarMessage::hide() {
+    hideTimer_.stop();
     shown_ = false;
     emit changed();
 }

@@ -19,13 +19,13 @@ public:
     bool isShown() const { return shown_; }
 
     void showSuccess(const QString &text);
+    // Takes the shown text away before its time (a fresh launch shows none).
+    void hide();
 
 signals:
     void changed();
 
 private:
-    void hide();
-
     QString text_;
     bool shown_ = false;
     QTimer hideTimer_;

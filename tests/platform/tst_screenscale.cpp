@@ -95,6 +95,11 @@ private slots:
         const qreal engineZoom = pixels.width() / area.width();
         QCOMPARE(std::floor(pixels.height() / engineZoom + 1e-9), area.height());
     }
+
+    void cleanupTestCase() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuickEngine::end();
+    }
 };
 
 QTEST_MAIN(ScreenScaleTest)

@@ -27,6 +27,10 @@ test('a notice is recorded with its fields', async () => {
   assert.deepEqual(notice.actions, ['default', 'Open']);
   assert.equal(notice.data.funcName, 'showOrder');
   assert.equal(notice.data.funcParams, '{"id":42}');
+  await lumo.waitFor({ role: 'statusMessage', name: 'Your order has shipped.' });
+  // A reset is a fresh launch: the message bar of the notice before it is gone at once.
+  await lumo.reset();
+  assert.deepEqual((await lumo.screen()).filter(element => element.role === 'statusMessage'), []);
 });
 
 test('the text-message composer is typed into and sent', async () => {
