@@ -43,6 +43,7 @@ private:
     QUrl previousLocation() const;
     void screenTurned();
     void fitLayoutWidth();
+    void addMissingScripts();
     void startTimeout();
     void loadTimedOut();
     bool waitsForBlankPage(std::function<void()> showPage);
@@ -51,6 +52,8 @@ private:
     BridgeEndpoint *endpoint_ = nullptr;
     QPointer<QQuickItem> item_;
     QTimer loadTimeout_;
+    // The view's renderer ended once: its documents may come without the injected scripts.
+    bool rendererEnded_ = false;
     // A blank page asked for and not yet loaded, and the page asked for after it.
     bool blankLoading_ = false;
     std::function<void()> pageAfterBlank_;
