@@ -219,7 +219,8 @@ void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString 
     case LoadSucceeded:
         loadTimeout_.stop();
         fitLayoutWidth();
-        if (rendererEnded_)
+        // The engine's own blank pages (a spare view's) get no bridge anyway.
+        if (rendererEnded_ && url.scheme() != QLatin1String("about"))
             addMissingScripts();
         emit loadFinished(url, true, QString());
         break;
