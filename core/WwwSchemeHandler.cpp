@@ -1,9 +1,10 @@
 #include "core/WwwSchemeHandler.h"
 
+#include "core/AppRoutes.h"
+#include "core/ContainerConfiguration.h"
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -20,20 +21,19 @@ void WwwSchemeHandler::install() {
 }
 
 void WwwSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job) {
-    const auto path = WwwOrigin::file(job->requestUrl(), ApplicationFolders::wwwDir());
-    if (!path) {
+    const QString www = ApplicationFolders::wwwDir();
+    if (!WwwOrigin::file(job->requestUrl(), www)) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    QString served = *path;
-    if (QFileInfo(served).isDir())
-        served = QDir(served).filePath(QStringLiteral("index.html"));
-    auto *file = new QFile(served, job);
-    if (!QFileInfo(served).isFile() || !file->open(QIODevice::ReadOnly)) {
+    const auto served =
+        AppRoutes::servedFile(job->requestUrl(), www, ContainerConfiguration::shared().startPage());
+    auto *file = served ? new QFile(*served, job) : nullptr;
+    if (!file || !file->open(QIODevice::ReadOnly)) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    job->reply(mimeType(served), file);
+    job->reply(mimeType(*served), file);
 }
 
 // Module scripts run only with a script type; the engine reads the rest as a web server sends it.

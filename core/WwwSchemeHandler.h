@@ -3,7 +3,8 @@
 #include <QWebEngineUrlSchemeHandler>
 
 // Serves the application's www/ at its own origin (WwwOrigin) to the pages' profile: the file a
-// location names, a folder's index.html; nothing outside www/.
+// location names, a folder's index.html, the start page's document for a route (AppRoutes);
+// nothing outside www/.
 class WwwSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:

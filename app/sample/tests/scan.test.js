@@ -1,7 +1,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { fileURLToPath } from 'node:url';
-import { launchDemo } from './support.js';
+import { launchDemo, textHolds } from './support.js';
 
 const picture = name => fileURLToPath(new URL(`../camera/${name}`, import.meta.url));
 
@@ -13,7 +13,7 @@ beforeEach(() => lumo.reset());
 test('the QR reader reads the camera picture', async () => {
   const page = await lumo.page();
   await page.click('#barcode-scan');
-  await page.waitForFunction(() => /^(?!Scanning).+/.test(document.querySelector('#barcode-output').textContent),
+  await page.waitForFunction(() => /^(?!Scanner open).+/.test(document.querySelector('#barcode-output').textContent),
                              { timeout: 30000, polling: 50 });
   assert.equal(await page.$eval('#barcode-output', e => e.textContent), 'https://example.test/lumo/扫一扫?from=camera');
 });
@@ -22,7 +22,18 @@ test('the scan view reads a barcode after the camera changes', async () => {
   await lumo.setCamera(picture('ean-13.png'));
   const page = await lumo.page();
   await page.click('#scanner-scan');
-  await page.waitForFunction(() => /^(?!Scanning).+/.test(document.querySelector('#scanner-output').textContent),
+  await page.waitForFunction(() => /^(?!Scanner open).+/.test(document.querySelector('#scanner-output').textContent),
                              { timeout: 30000, polling: 50 });
   assert.equal(await page.$eval('#scanner-output', e => e.textContent), '9780201379624');
+});
+
+test('a scanner left without a code answers nothing; the next touch of the page says so', async () => {
+  await lumo.setCamera(picture('ean-13.png'));
+  const page = await lumo.page();
+  await page.click('#barcode-scan');
+  await lumo.tap({ role: 'button', name: '取消' });
+  await lumo.waitFor({ role: 'button', name: '取消', gone: true });
+  assert.match(await page.$eval('#barcode-output', e => e.textContent), /Scanner open/);
+  await lumo.tap({ x: 187, y: 600 });
+  assert.equal(await textHolds(page, '#barcode-output', 'Left without a code.'), 'Left without a code.');
 });
