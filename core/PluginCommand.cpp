@@ -1,6 +1,5 @@
 #include "core/PluginCommand.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,8 +16,14 @@ bool isNumber(const QVariant &value) {
 qint64 truncated(double number) {
     if (std::isnan(number))
         return 0;
-    constexpr double limit = double(std::numeric_limits<qint64>::max());
-    return qint64(std::clamp(std::trunc(number), -limit, limit));
+    // 2^63, the double nearest the largest whole number, is itself beyond it: converting it would not
+    // give the largest number.
+    constexpr double beyond = 9223372036854775808.0;
+    if (number >= beyond)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -beyond)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::trunc(number));
 }
 
 // The argument when its value is of type T.

@@ -1,6 +1,7 @@
 #include "core/WebEngineWebView.h"
 
 #include "core/BridgeEndpoint.h"
+#include "core/Log.h"
 #include "core/RemoteRequestFilter.h"
 #include "core/WwwSchemeHandler.h"
 #include "platform/device/DeviceProfile.h"
@@ -221,6 +222,9 @@ void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString 
     case LoadSucceeded:
         loadTimeout_.stop();
         fitLayoutWidth();
+        // The engine's own blank pages (a spare view's) get no bridge anyway.
+        if (rendererEnded_ && url.scheme() != QLatin1String("about"))
+            addMissingScripts();
         emit loadFinished(url, true, QString());
         break;
     case LoadFailed:
@@ -243,6 +247,7 @@ void WebEngineWebView::reportConsoleMessage(int level, const QString &message, i
 
 void WebEngineWebView::reportRenderProcessTerminated(int status, int exitCode) {
     loadTimeout_.stop();
+    rendererEnded_ = true;
     emit renderProcessTerminated(status, exitCode);
 }
 
@@ -275,6 +280,23 @@ void WebEngineWebView::fitLayoutWidth() {
             const qreal width = self->pointSize().width();
             self->item_->setProperty("pageZoom",
                                      noMeta.toBool() && width > 0 ? width / layoutWidthWithoutViewport : 1.0);
+        });
+}
+
+// Once a view's renderer has ended, the engine at times shows the view's later documents without
+// the scripts injected at their creation: a document loaded without the bridge gets the device and
+// bridge scripts then.
+void WebEngineWebView::addMissingScripts() {
+    QPointer<WebEngineWebView> self(this);
+    evaluateScript(
+        QStringLiteral("!window.lumo && location.protocol !== 'about:'"), [self](const QVariant &missing) {
+            if (!self || !missing.toBool())
+                return;
+            Log::print(
+                QStringLiteral("The bridge of page '%@' came only once it had loaded (its view's renderer "
+                               "had ended before)."),
+                {self->url().toString()});
+            self->evaluateScript(deviceScript() + QLatin1Char('\n') + bridgeScript());
         });
 }
 

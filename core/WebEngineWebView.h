@@ -44,6 +44,7 @@ private:
     QUrl previousLocation() const;
     void screenTurned();
     void fitLayoutWidth();
+    void addMissingScripts();
     QSizeF pointSize() const;
     void startTimeout();
     void loadTimedOut();
@@ -53,6 +54,8 @@ private:
     BridgeEndpoint *endpoint_ = nullptr;
     QPointer<QQuickItem> item_;
     QTimer loadTimeout_;
+    // The view's renderer ended once: its documents may come without the injected scripts.
+    bool rendererEnded_ = false;
     // A blank page asked for and not yet loaded, and the page asked for after it.
     bool blankLoading_ = false;
     std::function<void()> pageAfterBlank_;

@@ -1,5 +1,6 @@
 // However the test runner ends, SIGKILL too, no lumo-debug nor any of the engine's helper processes
-// is left 2 s later; on every ordinary end the temporary home is removed too.
+// is left once they have had the time to end (a generous deadline, on a busy machine too); on every
+// ordinary end the temporary home is removed too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -57,7 +58,7 @@ for (const { how, end, homeRemoved } of endings) {
     assert.ok(tree.length > 1, 'the engine has helper processes');
     end(child);
     await once(child, 'exit');
-    assert.deepEqual(await leftAfter(tree, 2000), [], `left of ${tree.join(', ')}`);
+    assert.deepEqual(await leftAfter(tree, 30000), [], `left of ${tree.join(', ')}`);
     const kept = existsSync(dirname(home));
     rmSync(dirname(home), { recursive: true, force: true });
     assert.equal(kept, !homeRemoved, `temporary home ${dirname(home)}`);

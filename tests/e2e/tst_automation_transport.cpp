@@ -179,16 +179,18 @@ private slots:
             held.back()->write(poll);
             held.back()->flush();
         }
-        QTest::qWait(300);
-        const Reply refused = exchange(port_, poll);
-        QCOMPARE(refused.status, 503);
+        // Until lumo-debug has read all 16, a probe is held too, and answered when its short poll ends.
+        const QByteArray probe = request("GET", "/events?after=100000000&timeoutMs=300", port_);
+        Reply refused;
+        QTRY_COMPARE_WITH_TIMEOUT((refused = exchange(port_, probe)).status, 503, 30000);
         QVERIFY(refused.json().value("error").toString().contains("held"));
-        QTest::qWait(200);
+        // Anything the refusal did to the held ones reached them before the next answer.
+        QCOMPARE(authorized("GET", "/status").status, 200);
+        QCoreApplication::processEvents();
         for (const auto &socket : held) {
             QCOMPARE(socket->bytesAvailable(), qint64(0));
             QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
         }
-        QCOMPARE(authorized("GET", "/status").status, 200);
     }
 
     void busyAutomationPortIsAUsageErrorBeforeAnythingExists() {

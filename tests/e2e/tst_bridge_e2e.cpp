@@ -45,6 +45,13 @@ static int killRenderers() {
     return killed;
 }
 
+static QList<QByteArray> targetsOf(const RawHttpServer &server) {
+    QList<QByteArray> targets;
+    for (const RecordedRequest &request : server.requests())
+        targets << request.target;
+    return targets;
+}
+
 class BridgeE2eTest : public QObject {
     Q_OBJECT
     std::unique_ptr<PageHarness> harness_;
@@ -187,7 +194,6 @@ private slots:
     void popOnTheOnlyPageRunsNoCallback() {
         LumoViewController *first = harness_->currentPage();
         harness_->core()->pop(QStringLiteral("window.ran = true"));
-        QTest::qWait(100);
         QCOMPARE(harness_->core()->pageStack().size(), 1);
         QVERIFY(!harness_->run(first, "!!window.ran").toBool());
     }
@@ -223,12 +229,13 @@ private slots:
         LumoViewController *page = harness_->currentPage();
         const QString refused = server.url("/refused").replace("127.0.0.1", "localhost");
         page->loadUrl(QUrl(refused));
-        QTest::qWait(300);
-        QVERIFY(server.requests().isEmpty());
-        QVERIFY(harness_->logContains("not set for url='" + refused));
+        QTRY_VERIFY_WITH_TIMEOUT(harness_->logContains("not set for url='" + refused), 10000);
+        // The allowed load comes after the refused one: by its answer, a refused request would be in.
         page->loadUrl(QUrl(server.url("/allowed")));
         QVERIFY(harness_->waitFor(page, "document.body && document.body.innerText === 'served'"));
-        QCOMPARE(server.requests().first().target, QByteArray("/allowed"));
+        const QList<QByteArray> targets = targetsOf(server);
+        QCOMPARE(targets.first(), QByteArray("/allowed"));
+        QVERIFY2(!targets.contains("/refused"), targets.join(' ').constData());
     }
 
     void aRedirectToAHostNotAllowedIsRefused() {
@@ -242,10 +249,13 @@ private slots:
                                            {{"Content-Type", "text/html"}});
         });
         harness_->currentPage()->loadUrl(QUrl(server.url("/start")));
-        QVERIFY(server.waitForRequests(1));
-        QTest::qWait(300);
-        QCOMPARE(server.requests().size(), 1);
-        QVERIFY(harness_->logContains("not set for url='" + elsewhere));
+        QTRY_VERIFY_WITH_TIMEOUT(harness_->logContains("not set for url='" + elsewhere), 10000);
+        harness_->currentPage()->loadUrl(QUrl(server.url("/after")));
+        QVERIFY(harness_->waitFor(harness_->currentPage(),
+                                  "document.body && document.body.innerText === 'reached'"));
+        const QList<QByteArray> targets = targetsOf(server);
+        QCOMPARE(targets.first(), QByteArray("/start"));
+        QVERIFY2(!targets.contains("/elsewhere"), targets.join(' ').constData());
     }
 
     void aPageSurvivesTheEndOfItsRenderer() {

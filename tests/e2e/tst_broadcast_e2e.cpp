@@ -35,11 +35,15 @@ class BroadcastE2eTest : public QObject {
         exec(in, "registerReceiver", "[" + *JsonText::write(name) + "]");
     }
     QVariantList heard(LumoViewController *in) { return harness_->run(in, "window.heard").toList(); }
-    // Waits for the count, then a little longer so that extra calls would show.
+    // Waits for the count, then for the answer to a call made after it, before which extra calls
+    // would have come.
     bool hears(LumoViewController *in, int count) {
         if (!harness_->waitFor(in, QStringLiteral("window.heard.length >= %1").arg(count)))
             return count == 0 && heard(in).isEmpty();
-        QTest::qWait(100);
+        if (!harness_->call(in, QStringLiteral("Test"), QStringLiteral("echo"), QStringLiteral("[0]"))
+                 .value(QStringLiteral("done"))
+                 .toBool())
+            return false;
         return heard(in).size() == count;
     }
     static QVariantList call(const QString &name, const QString &data) { return {name, data}; }

@@ -275,32 +275,44 @@ void ExtendAppE2eTest::accessTokenReachesTheHttpPlugin() {
 void ExtendAppE2eTest::badArguments_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("message");
     QTest::newRow("hint without a text") << "hint"
-                                         << "[]";
+                                         << "[]"
+                                         << "hint: hint (argument 0) must be a text";
     QTest::newRow("hint with a number") << "hint"
-                                        << "[5]";
+                                        << "[5]"
+                                        << "hint: hint (argument 0) must be a text";
     QTest::newRow("progressStart without a label") << "progressStart"
-                                                   << "[]";
-    QTest::newRow("progressStart with a text for blocking") << "progressStart"
-                                                            << R"(["a","b","no"])";
+                                                   << "[]"
+                                                   << "progressStart: label (argument 0) must be a text";
+    QTest::newRow("progressStart with a text for blocking")
+        << "progressStart"
+        << R"(["a","b","no"])"
+        << "progressStart: blocking (argument 2) must be a boolean";
     QTest::newRow("setVariable without a value") << "setVariable"
-                                                 << R"(["lonely"])";
+                                                 << R"(["lonely"])"
+                                                 << "setVariable: value (argument 1) must be a value";
     QTest::newRow("setVariable with a number key") << "setVariable"
-                                                   << "[1,2]";
+                                                   << "[1,2]"
+                                                   << "setVariable: key (argument 0) must be a text";
     QTest::newRow("getVariable with an object") << "getVariable"
-                                                << "[{}]";
+                                                << "[{}]"
+                                                << "getVariable: key (argument 0) must be a text";
     QTest::newRow("isExistApp without a location") << "isExistApp"
-                                                   << "[]";
+                                                   << "[]"
+                                                   << "isExistApp: location (argument 0) must be a text";
     QTest::newRow("openFile with a number") << "openFile"
-                                            << "[3]";
+                                            << "[3]"
+                                            << "openFile: path (argument 0) must be a text";
 }
 
 void ExtendAppE2eTest::badArguments() {
     QFETCH(QString, action);
     QFETCH(QString, args);
+    QFETCH(QString, message);
     const QVariantMap outcome = call(first(), action, args);
     QCOMPARE(outcome.value("kind").toString(), QStringLiteral("error"));
-    QVERIFY(!outcome.value("message").toString().isEmpty());
+    QCOMPARE(outcome.value("message").toString(), message);
     QVERIFY(!harness_->core()->globalVariable().contains("lonely"));
     QVERIFY(!harness_->core()->presentedViewController());
 }

@@ -43,8 +43,10 @@ private slots:
         )"));
         QVERIFY2(harness_->waitFor(page, QStringLiteral("flood.answered >= 10000"), 60000),
                  qPrintable(harness_->run(page, QStringLiteral("JSON.stringify(flood)")).toString()));
-        // Anything sent twice would come within the next turns of the event loop.
-        QTest::qWait(300);
+        // Anything sent twice would come before the answer to a call made after them all.
+        QVERIFY(harness_->call(page, QStringLiteral("Test"), QStringLiteral("echo"), QStringLiteral("[0]"))
+                    .value(QStringLiteral("done"))
+                    .toBool());
         QCOMPARE(harness_->run(page, QStringLiteral("JSON.stringify(flood)")).toString(),
                  QStringLiteral(R"({"answered":10000,"wrong":0,"twice":0,"failed":0})"));
     }

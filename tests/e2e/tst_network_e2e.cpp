@@ -15,6 +15,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -243,14 +244,6 @@ private slots:
         QCOMPARE(std::get<HttpBuiltRequest>(built).request.transferTimeout(), milliseconds);
     }
 
-    void ajaxTimeoutEndsTheRequest() {
-        server_.respondAlways(RawHttpServer::noAnswer());
-        const QVariantMap outcome = ajax("/silent", QVariantMap(), "get", "", {}, 1000);
-        QCOMPARE(outcome.value("kind").toString(), "error");
-        QCOMPARE(answerOf(outcome).value("code").toString(), "0");
-        QVERIFY(answerOf(outcome).value("returnValue").toString().contains("timed out"));
-    }
-
     void ajaxStatuses_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -310,15 +303,31 @@ private slots:
         QCOMPARE(harness_->run(page(), "heard[0][0]").toString(), "zkAppAccessTokenExpired");
     }
 
-    void ajaxUnreachable() {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString url = QString("http://127.0.0.1:%1/").arg(closed.serverPort());
-        closed.close();
-        const QVariantMap outcome = ajax({url, QVariantMap(), "get", QVariant(), "", QVariantMap(), 5000});
+    // A transfer that fails answers code "0" and the error's description.
+    void ajaxTransferFailures_data() {
+        QTest::addColumn<bool>("silentServer"); // else a port nobody listens on
+        QTest::addColumn<QString>("returnValue");
+        QTest::newRow("the time limit ends a silent request") << true << "^Error Domain=.*timed out";
+        QTest::newRow("a port nobody listens on") << false << "^Error Domain=";
+    }
+    void ajaxTransferFailures() {
+        QFETCH(bool, silentServer);
+        QFETCH(QString, returnValue);
+        server_.respondAlways(RawHttpServer::noAnswer());
+        QString url = server_.url("/silent");
+        if (!silentServer) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url = QString("http://127.0.0.1:%1/").arg(closed.serverPort());
+        }
+        const QVariantMap outcome = ajax({url, QVariantMap(), "get", QVariant(), "", QVariantMap(), 1000});
         QCOMPARE(outcome.value("kind").toString(), "error");
         QCOMPARE(answerOf(outcome).value("code").toString(), "0");
-        QVERIFY(answerOf(outcome).value("returnValue").toString().startsWith("Error Domain="));
+        const QString text = answerOf(outcome).value("returnValue").toString();
+        QVERIFY2(QRegularExpression(returnValue, QRegularExpression::DotMatchesEverythingOption)
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
     }
 
     void ajaxBadArguments_data() {

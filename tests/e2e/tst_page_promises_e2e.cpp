@@ -4,6 +4,7 @@
 #include "../support/TestApplication.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/PluginResult.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,6 +70,8 @@ private slots:
             QVERIFY(outcome.value("isError").toBool());
             QCOMPARE(outcome.value("name").toString(), QStringLiteral("LumoError"));
             QCOMPARE(outcome.value("status").toInt(), status);
+            QCOMPARE(outcome.value("statusText").toString(),
+                     PluginResult::statusText(PluginResult::Status(status)));
         }
     }
 

@@ -94,6 +94,24 @@ private slots:
         QCOMPARE(harness_->run(first, QStringLiteral("window.outcomes.length")).toInt(), firstIndex + 1);
     }
 
+    // One reader serves all pages: a scan started while it is up takes it over, and the code goes to
+    // the page that started it.
+    void aScanWhileTheReaderIsUpTakesItOver() {
+        LumoViewController *first = harness_->page(0);
+        useFrames({CodePictures::blankFrame()});
+        const int firstIndex = startScan(first, "BarcodeScanner");
+        QTRY_VERIFY(reader().isReading());
+        QCOMPARE(reader().presentingViewController(), static_cast<ViewController *>(first));
+
+        harness_->push(QStringLiteral("second.html"));
+        LumoViewController *second = harness_->page(1);
+        const int secondIndex = startScan(second, "BarcodeScanner");
+        QVERIFY(stillUnanswered(second, secondIndex));
+        useFrames({pictures_.frame(CodePictures::Kind::Qr, QStringLiteral("taken over"))});
+        QCOMPARE(outcome(second, secondIndex), answer("success", "taken over"));
+        QVERIFY(stillUnanswered(first, firstIndex));
+    }
+
     void leavingAScannerSendsNothing_data() {
         QTest::addColumn<QString>("service");
         QTest::newRow("QR reader, cancel") << "BarcodeScanner";

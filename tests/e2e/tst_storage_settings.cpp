@@ -3,8 +3,10 @@
 #include "../support/PageHarness.h"
 #include "../support/TestApplication.h"
 #include "core/LumoViewController.h"
+#include "platform/storage/ApplicationFolders.h"
 #include "platform/storage/UserDefaults.h"
 #include "tests/fixtures/plist/PythonPlist.h"
+#include "tests/fixtures/plist/ReadOnlyFolder.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ private slots:
 
     void answers_data();
     void answers();
+    void aStoreThatCannotBeSavedAnswersError_data();
+    void aStoreThatCannotBeSavedAnswersError();
     void settingsSurviveARestart();
 };
 
@@ -101,6 +105,42 @@ void StorageSettingsTest::answers() {
     }
     QCOMPARE(UserDefaults::standard().dictionary(), expectedStore);
     QCOMPARE(UserDefaults(UserDefaults::standardPath()).dictionary(), expectedStore);
+}
+
+// Remove and clear, which answer nothing when they worked, answer ERROR when the store cannot be
+// saved; the store keeps what it held.
+void StorageSettingsTest::aStoreThatCannotBeSavedAnswersError_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("set") << "set"
+                         << R"(["k",2])"
+                         << "The setting was not saved: ";
+    QTest::newRow("remove") << "remove"
+                            << R"(["k"])"
+                            << "The setting was not removed: ";
+    QTest::newRow("clear") << "clear"
+                           << "[]"
+                           << "The settings were not cleared: ";
+}
+
+void StorageSettingsTest::aStoreThatCannotBeSavedAnswersError() {
+    QFETCH(QString, action);
+    QFETCH(QString, args);
+    QFETCH(QString, message);
+    resetStore({{"zk:k", 1}, {"other", 2}});
+    const QVariantMap stored = UserDefaults::standard().dictionary();
+    QVariantMap outcome;
+    {
+        // The plugin acts on this (the main) thread, so the folder is read-only for it too.
+        ReadOnlyFolder readOnly(ApplicationFolders::preferencesDir());
+        outcome = harness_->call(harness_->currentPage(), QStringLiteral("Setting"), action, args);
+    }
+    QCOMPARE(outcome.value(QStringLiteral("kind")).toString(), QStringLiteral("error"));
+    const QString text = outcome.value(QStringLiteral("message")).toString();
+    QVERIFY2(text.startsWith(message) && text.endsWith(QLatin1Char('.')), qPrintable(text));
+    QCOMPARE(UserDefaults::standard().dictionary(), stored);
+    QCOMPARE(UserDefaults(UserDefaults::standardPath()).dictionary(), stored);
 }
 
 // Two runs of lumo-debug on one home: the second sees what the first stored, kind and all.

@@ -322,17 +322,6 @@ private slots:
         QCOMPARE(std::get<HttpBuiltRequest>(built).request.transferTimeout(), milliseconds);
     }
 
-    void timeoutEndsTransfer() {
-        server.respondAlways(RawHttpServer::noAnswer());
-        HttpClient client;
-        client.setTimeout(0.3);
-        const Outcome outcome = send(client, "GET", server.url("/silent"));
-        QVERIFY(outcome.error);
-        QVERIFY(!outcome.error->response);
-        QCOMPARE(outcome.error->domain, HttpError::urlLoadingDomain);
-        QCOMPARE(outcome.error->code, int(HttpError::TimedOut));
-    }
-
     void statusJudgement_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -417,18 +406,32 @@ private slots:
             QCOMPARE(outcome.error->message, "Request failed: unacceptable content-type: text/csv");
     }
 
-    void unreachablePort() {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+    // Failures of the transfer itself: no response, the URL loading domain, the code of what happened.
+    void transferFailures_data() {
+        QTest::addColumn<bool>("silentServer"); // else a port nobody listens on
+        QTest::addColumn<int>("code");
+        QTest::newRow("the time limit ends a silent transfer") << true << int(HttpError::TimedOut);
+        QTest::newRow("a port nobody listens on") << false << int(HttpError::CannotConnectToHost);
+    }
+    void transferFailures() {
+        QFETCH(bool, silentServer);
+        QFETCH(int, code);
+        QString location = server.url("/silent");
+        server.respondAlways(RawHttpServer::noAnswer());
+        if (!silentServer) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            location = QString("http://127.0.0.1:%1/").arg(closed.serverPort());
+        }
         HttpClient client;
-        const Outcome outcome = send(client, "GET", QString("http://127.0.0.1:%1/").arg(port));
+        if (silentServer)
+            client.setTimeout(0.3);
+        const Outcome outcome = send(client, "GET", location);
         QVERIFY(outcome.onMainThread);
         QVERIFY(outcome.error);
         QVERIFY(!outcome.error->response);
         QCOMPARE(outcome.error->domain, HttpError::urlLoadingDomain);
-        QCOMPARE(outcome.error->code, int(HttpError::CannotConnectToHost));
+        QCOMPARE(outcome.error->code, code);
     }
 
     void refusedBeforeSending_data() {

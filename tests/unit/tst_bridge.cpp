@@ -7,6 +7,8 @@
 #include "core/Log.h"
 #include "core/LumoViewController.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 class BridgeTest : public QObject {
@@ -90,6 +92,17 @@ private slots:
             "Malformed url", "IO error", "Invalid action",  "JSON error",     "Error"};
         for (int status = 0; status < expected.size(); ++status)
             QCOMPARE(PluginResult::statusText(PluginResult::Status(status)), expected[status]);
+        // The page's copy, which a LumoError's statusText comes from.
+        QFile bridge(QStringLiteral(LUMO_SOURCE_DIR "/core/js/bridge.js"));
+        QVERIFY(bridge.open(QIODevice::ReadOnly));
+        const QRegularExpression list(QStringLiteral(R"(STATUS_TEXTS = \[([^\]]*)\])"));
+        const QRegularExpressionMatch found = list.match(QString::fromUtf8(bridge.readAll()));
+        QVERIFY(found.hasMatch());
+        QStringList pageTexts;
+        for (const QRegularExpressionMatch &text :
+             QRegularExpression(QStringLiteral("'([^']*)'")).globalMatch(found.captured(1)))
+            pageTexts << text.captured(1);
+        QCOMPARE(pageTexts, expected);
     }
 
     void commandsRunInOrderAndServiceNamesIgnoreCase() {
@@ -200,19 +213,21 @@ private slots:
         auto page = newPage();
         fake(page)->injectBatch(R"([["A","Test","later",["x",30]],["B","Test","fromThread",["y"]]])");
         page.reset();
-        QTest::qWait(80);
+        // Nor do they reach the page made next: its own later answer comes after theirs were due.
+        auto next = newPage();
         QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        fake(next)->injectBatch(R"([["C","Test","later",["z",60]]])");
+        QTRY_COMPARE(fake(next)->deliveries.size(), 1);
+        QCOMPARE(fake(next)->deliveries.first(), QStringLiteral(R"([["C",1,"z",0]])"));
     }
 
     void aPageLoadForgetsResultsNotYetDelivered() {
         auto page = newPage();
         page->bridge()->sendResult(PluginResult::withStatus(PluginResult::OK), QStringLiteral("A"));
         fake(page)->reload();
-        QTest::qWait(20);
-        QVERIFY(fake(page)->deliveries.isEmpty());
         fake(page)->injectBatch(R"([["B","Test","later",["y",0]]])");
         QTRY_COMPARE(fake(page)->deliveries.size(), 1);
+        QCOMPARE(fake(page)->deliveries.first(), QStringLiteral(R"([["B",1,"y",0]])"));
     }
 };
 

@@ -313,43 +313,51 @@ private slots:
         QCOMPARE(*conditions, (HttpConditions{offline, latencyMs, downloadKbps, uploadKbps}));
     }
 
-    void heldRequestAnsweredOnce() {
-        call("POST", "/route", "{\"url\": \"**\", \"hold\": true}");
-        HttpClient client;
-        Outcome outcome;
-        int calls = 0;
-        send(client, "GET", server.url("/slow"), &outcome, &calls);
-        QTRY_COMPARE(eventsOf("requestHeld").size(), 1);
-        const QString id = QString::number(eventsOf("requestHeld").first().value("id").toInteger());
-        QTest::qWait(50);
-        QCOMPARE(calls, 0);
-        QCOMPARE(call("POST", "/request/" + id, "{\"response\": {\"body\": \"late\"}}").status, 200);
-        QTRY_COMPARE(calls, 1);
-        QCOMPARE(outcome.body, QByteArray("late"));
-        QCOMPARE(call("POST", "/request/" + id, "{\"abort\": \"failed\"}").status, 404);
-        QTest::qWait(20);
-        QCOMPARE(calls, 1);
+    // A held request ends once, as its answer says: answered, sent on, failed, left to its own time
+    // limit, or failed as a lost connection by a reset.
+    void heldRequestEndsOnce_data() {
+        QTest::addColumn<QByteArray>("answer"); // POST /request/ID's body; "reset", or nothing
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<QString>("errorMessage");
+        QTest::newRow("answered") << QByteArray(R"({"response": {"body": "late"}})") << QByteArray("late")
+                                  << 0 << QString();
+        QTest::newRow("sent on to the network")
+            << QByteArray(R"({"continue": true})") << QByteArray("from server") << 0 << QString();
+        QTest::newRow("failed") << QByteArray(R"({"abort": "offline"})") << QByteArray()
+                                << int(HttpError::NotConnectedToInternet)
+                                << "The Internet connection appears to be offline.";
+        QTest::newRow("left to its time limit")
+            << QByteArray() << QByteArray() << int(HttpError::TimedOut) << "The request timed out.";
+        QTest::newRow("reset") << QByteArray("reset") << QByteArray() << int(HttpError::ConnectionLost)
+                               << "Connection closed";
     }
-
-    void heldRequestTimesOut() {
-        call("POST", "/route", "{\"url\": \"**\", \"hold\": true}");
-        const Outcome outcome = fetch("GET", server.url("/"), 1);
-        QVERIFY(outcome.error);
-        QCOMPARE(outcome.error->code, int(HttpError::TimedOut));
-        QCOMPARE(outcome.error->message, QStringLiteral("The request timed out."));
-    }
-
-    void heldRequestContinuesToTheNetwork() {
+    void heldRequestEndsOnce() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, body);
+        QFETCH(int, errorCode);
+        QFETCH(QString, errorMessage);
         call("POST", "/route", "{\"url\": \"**\", \"times\": 1, \"hold\": true}");
         HttpClient client;
+        client.setTimeout(answer.isEmpty() ? 1 : 60);
         Outcome outcome;
         int calls = 0;
-        send(client, "GET", server.url("/"), &outcome, &calls);
+        send(client, "GET", server.url("/held"), &outcome, &calls);
         QTRY_COMPARE(eventsOf("requestHeld").size(), 1);
         const QString id = QString::number(eventsOf("requestHeld").first().value("id").toInteger());
-        QCOMPARE(call("POST", "/request/" + id, "{\"continue\": true}").status, 200);
-        QTRY_COMPARE(calls, 1);
-        QCOMPARE(outcome.body, QByteArray("from server"));
+        QCOMPARE(calls, 0);
+        if (answer == "reset")
+            routes->reset();
+        else if (!answer.isEmpty())
+            QCOMPARE(call("POST", "/request/" + id, answer).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+        QCOMPARE(outcome.body, body);
+        QCOMPARE(outcome.error ? outcome.error->code : 0, errorCode);
+        QCOMPARE(outcome.error ? outcome.error->message : QString(), errorMessage);
+        // The request is gone: a second answer finds nothing, and the first stays the only one.
+        QCOMPARE(call("POST", "/request/" + id, R"({"abort": "failed"})").status, 404);
+        QCOMPARE(call("POST", "/request/" + id, R"({"response": {"body": "again"}})").status, 404);
+        QCOMPARE(calls, 1);
     }
 
     // Held, answered and failed in any order: each continuation runs once.
@@ -373,7 +381,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(calls.begin(), calls.end(), [](int c) { return c >= 1; }),
                                  20000);
-        QTest::qWait(100);
+        // A later delayed answer comes after every earlier one was due: none came twice by then.
+        QCOMPARE(fetch("GET", server.url("/delayed")).body, QByteArray("d"));
         QVERIFY(std::all_of(calls.begin(), calls.end(), [](int c) { return c == 1; }));
         QCOMPARE(server.requests().size(), serverHits);
     }

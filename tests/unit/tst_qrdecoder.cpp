@@ -341,12 +341,8 @@ private slots:
             QGuiApplication::sendEvent(screen_->window(), &wheel);
             QTest::qWait(50);
         }
-        // Stands still: the same place over a fifth of a second, after the wheel's flick has run out.
-        for (qreal before = -1; before != list->property("contentY").toReal();) {
-            before = list->property("contentY").toReal();
-            QTest::qWait(200);
-        }
-        QVERIFY(!list->property("moving").toBool());
+        // Stands still once the wheel's flick has run out.
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("moving").toBool(), 10000);
         QVERIFY2(list->property("contentY").toReal() > 2 * QrDecoderAlbum::rowHeight,
                  qPrintable(list->property("contentY").toString()));
         // Mouse events land on whole points; a row takes its top edge but not its bottom one.

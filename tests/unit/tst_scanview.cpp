@@ -194,16 +194,22 @@ private slots:
         // The picture is shown: the middle of the screen is white.
         const QPoint middle = root->mapToScene(QPointF(root->width() / 2, root->height() / 2)).toPoint();
         QTRY_COMPARE(screen_->grab().pixelColor(middle), QColor(Qt::white));
-        QTest::qWait(100); // pictures drawn by a canvas arrive a frame later
-        const QImage withMark = screen_->grab();
-        mark->setVisible(false);
-        const QImage withoutMark = screen_->grab();
-        mark->setVisible(true);
-        const int darkened = darkenedPixels(withMark, withoutMark, area);
-        QVERIFY2(darkened >= 10, qPrintable(QStringLiteral("%1 pixels darkened in %2 x %3")
-                                                .arg(darkened)
-                                                .arg(area.width())
-                                                .arg(area.height())));
+        // Pictures drawn by a canvas arrive a frame later.
+        int darkened = 0;
+        const auto darkenedByMark = [&] {
+            const QImage withMark = screen_->grab();
+            mark->setVisible(false);
+            const QImage withoutMark = screen_->grab();
+            mark->setVisible(true);
+            darkened = darkenedPixels(withMark, withoutMark, area);
+            return darkened;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(darkenedByMark() >= 10,
+                                  qPrintable(QStringLiteral("%1 pixels darkened in %2 x %3")
+                                                 .arg(darkened)
+                                                 .arg(area.width())
+                                                 .arg(area.height())),
+                                  10000);
     }
 
     void torchLabelTurnsGreenWhileOn() {

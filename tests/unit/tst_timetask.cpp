@@ -64,6 +64,13 @@ class TimeTaskTest : public QObject {
                 times << fake(page)->scriptTimes.at(i) - start;
         return times;
     }
+    // Returns once a task started now has run once, 3 s later: timers come due in turn, so every
+    // run due before then (each case's period is shorter) has happened.
+    void afterOnePeriod() {
+        QCOMPARE(start(first_, "probe", 2, 3000, false, "run:probe"), answer("probe", ""));
+        QTRY_VERIFY_WITH_TIMEOUT(fake(first_)->scripts.contains("run:probe"), 20000);
+        QCOMPARE(stop(first_, "probe"), answer("probe", ""));
+    }
     static bool near(qint64 actual, qint64 expected) {
         // Never early; late by a loaded machine's share at most.
         return actual >= expected - 30 && actual <= expected + 700;
@@ -115,7 +122,7 @@ private slots:
         // The immediate runs come after taskStart has answered, not inside it.
         QVERIFY(!fake(first_)->scripts.join('\n').contains("run:"));
         QTRY_VERIFY_WITH_TIMEOUT(core_->globalVariable().isEmpty(), 8000);
-        QTest::qWait(300); // a run after the end would show here
+        afterOnePeriod(); // a run after the end would show by then
         for (const Case &c : cases) {
             const QList<qint64> times = runs(first_, "run:" + c.id, begin);
             QVERIFY2(times.size() == c.expected.size(), qPrintable(c.id));
@@ -163,7 +170,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fake(first_)->scripts.count("run:s"), 1, 3000);
         QCOMPARE(stop(first_, "s"), answer("s", ""));
         QVERIFY(!core_->globalVariable().contains("s"));
-        QTest::qWait(2500); // past the second run and the end
+        afterOnePeriod(); // past the second run and the end
         QCOMPARE(fake(first_)->scripts.count("run:s"), 1);
         QCOMPARE(stop(first_, "s"), answer("s", "指定的任务不存在"));
     }

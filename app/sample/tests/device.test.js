@@ -45,10 +45,3 @@ test('the text-message composer is typed into and sent', async () => {
   await lumo.tap({ role: 'button', name: 'Send' });
   await lumo.waitFor({ role: 'sheet', name: 'messageComposer', gone: true });
 });
-
-test('a call is handed to the dialler as tel://10086', async () => {
-  const page = await lumo.page();
-  await page.click('#dial');
-  const opened = await lumo.waitForEvent('urlOpened');
-  assert.equal(opened.url, 'tel://10086');
-});

@@ -17,6 +17,7 @@ test('the debug menu lists its rows', async () => {
   await lumo.tap({ role: 'debugButton' , name: 'Debug' });
   await lumo.waitFor({ role: 'menuItem' });
   const rows = (await lumo.screen()).filter(element => element.role === 'menuItem').map(element => element.name);
-  assert.ok(rows.length >= 3, `menu rows: ${rows.join(', ')}`);
-  await lumo.tap({ role: 'menuItem', name: rows.at(-1) });
+  assert.deepEqual(rows, ['示例页面', '刷新页面', '扫描二维码']);
+  await lumo.tap({ role: 'menuItem', name: '扫描二维码' });
+  await lumo.waitFor({ role: 'text', name: '扫一扫' });
 });

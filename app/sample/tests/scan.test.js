@@ -13,18 +13,18 @@ beforeEach(() => lumo.reset());
 test('the QR reader reads the camera picture', async () => {
   const page = await lumo.page();
   await page.click('#barcode-scan');
-  const text = await textHolds(page, '#barcode-output', 'http', 8000).catch(async () =>
-    page.$eval('#barcode-output', e => e.textContent));
-  assert.doesNotMatch(text, /Error|Scanner open/);
+  await page.waitForFunction(() => /^(?!Scanner open).+/.test(document.querySelector('#barcode-output').textContent),
+                             { timeout: 30000, polling: 50 });
+  assert.equal(await page.$eval('#barcode-output', e => e.textContent), 'https://example.test/lumo/扫一扫?from=camera');
 });
 
 test('the scan view reads a barcode after the camera changes', async () => {
   await lumo.setCamera(picture('ean-13.png'));
   const page = await lumo.page();
   await page.click('#scanner-scan');
-  await page.waitForFunction(() => !/Scanner open/.test(document.querySelector('#scanner-output').textContent),
-                             { timeout: 8000, polling: 50 });
-  assert.match(await page.$eval('#scanner-output', e => e.textContent), /\d{13}/);
+  await page.waitForFunction(() => /^(?!Scanner open).+/.test(document.querySelector('#scanner-output').textContent),
+                             { timeout: 30000, polling: 50 });
+  assert.equal(await page.$eval('#scanner-output', e => e.textContent), '9780201379624');
 });
 
 test('a scanner left without a code answers nothing; the next touch of the page says so', async () => {

@@ -26,7 +26,7 @@ test('a text file is written and read back in the home', async () => {
   const path = join(app.home, 'Documents', 'note.txt');
   await page.$eval('#file-path', (element, v) => { element.value = v; }, path);
   await page.click('#file-write');
-  await textHolds(page, '#file-output', '');
+  assert.equal(await textHolds(page, '#file-output', 'ok'), 'ok');
   await page.click('#file-read');
-  assert.match(await textHolds(page, '#file-output', '存储示例'), /Written by the storage demo/);
+  assert.equal(await textHolds(page, '#file-output', '存储示例'), 'Written by the storage demo. 存储示例。');
 });

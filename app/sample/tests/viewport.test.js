@@ -39,7 +39,8 @@ for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
       try {
         // A page without the meta is zoomed to fit once it has loaded, and hears that resize first.
         await tab.waitForFunction(width => innerWidth === (width ?? screen.width), { timeout: 5000 }, layoutWidth);
-        await new Promise(done => setTimeout(done, 300));
+        // The resize of that change is fired with the next frame's rendering: listen after it.
+        await tab.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
         await tab.evaluate(() => {
           window.seen = [];
           const look = event => window.seen.push({ event, width: innerWidth, height: innerHeight,
