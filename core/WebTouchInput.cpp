@@ -1,5 +1,7 @@
 #include "core/WebTouchInput.h"
 
+#include "platform/views/DescribedView.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -14,7 +16,8 @@ namespace {
 constexpr int maximumTouchPoints = 5;
 
 bool isWebView(const QQuickItem *item) {
-    return item->inherits("QQuickWebEngineView");
+    const DescribedView *described = DescribedView::of(item);
+    return described && described->role() == ElementRole::WebPage;
 }
 
 // The item a press at the point goes to, as the window delivers it: the top-most visible, enabled

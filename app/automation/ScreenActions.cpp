@@ -6,7 +6,9 @@
 #include "app/automation/InputSynthesizer.h"
 #include "app/recorder/LocatorFinder.h"
 #include "platform/views/DeviceScreen.h"
+#include "platform/views/QuickTypes.h"
 #include "plugins/pickers/WheelDrag.h"
+#include "plugins/pickers/WheelItem.h"
 
 #include <QJsonArray>
 
@@ -97,21 +99,27 @@ void ScreenActions::select(const RequestMembers &members, const AutomationAnswer
                              wheel.rows.join(QStringLiteral(", ")).left(400))));
                 return;
             }
-            turnWheel(wheel.item, wanted, wheelAttempts, answer);
+            auto *item = qobject_cast<WheelItem *>(wheel.item.data());
+            if (!item) {
+                answer(AutomationReply::error(
+                    400, QStringLiteral("The wheel '%1' cannot be turned.").arg(wheel.name)));
+                return;
+            }
+            turnWheel(item, wanted, wheelAttempts, answer);
         });
 }
 
 // Drags as a person turns the wheel until it rests on the row, each drag once the last has settled.
-void ScreenActions::turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft,
+void ScreenActions::turnWheel(QPointer<WheelItem> wheel, int row, int attemptsLeft,
                               const AutomationAnswer &answer) {
     if (!wheel) {
         answer(AutomationReply::error(409, QStringLiteral("The wheel closed while it was turning.")));
         return;
     }
-    const int current = wheel->property("currentIndex").toInt();
+    const int current = wheel->currentIndex();
     if (attemptsLeft < wheelAttempts && current == row) {
-        answer(AutomationReply::json({{QStringLiteral("row"), row},
-                                      {QStringLiteral("value"), ScreenReader::wheelRows(wheel).value(row)}}));
+        answer(AutomationReply::json(
+            {{QStringLiteral("row"), row}, {QStringLiteral("value"), wheel->rows().value(row)}}));
         return;
     }
     if (attemptsLeft == 0) {
@@ -145,9 +153,8 @@ void ScreenActions::type(const RequestMembers &members, const AutomationAnswer &
             if (field.item)
                 field.item->forceActiveFocus();
             parts_.input->type(text);
-            answer(
-                AutomationReply::json({{QStringLiteral("value"),
-                                        field.item ? field.item->property("text").toString() : QString()}}));
+            answer(AutomationReply::json(
+                {{QStringLiteral("value"), field.item ? QuickTypes::text(field.item) : QString()}}));
         });
 }
 

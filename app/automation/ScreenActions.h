@@ -12,6 +12,7 @@ class DeviceScreen;
 class HeldRequests;
 class InputSynthesizer;
 class LocatorFinder;
+class WheelItem;
 
 // What a person does on the screen: what it shows, taps, swipes, turning a wheel, typing, going
 // back, and what the recorder names at a point.
@@ -39,7 +40,7 @@ private:
     void type(const RequestMembers &members, const AutomationAnswer &answer);
     void back(const AutomationAnswer &answer);
     void locatorAt(const RequestMembers &members, const AutomationAnswer &answer);
-    void turnWheel(QPointer<QQuickItem> wheel, int row, int attemptsLeft, const AutomationAnswer &answer);
+    void turnWheel(QPointer<WheelItem> wheel, int row, int attemptsLeft, const AutomationAnswer &answer);
 
     Parts parts_;
 };

@@ -11,6 +11,7 @@
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
 #include "platform/views/DeviceScreen.h"
+#include "platform/views/QuickTypes.h"
 #include "plugins/pickers/WheelItem.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,6 @@
 namespace {
 
 const QString pageMark = QStringLiteral("lumo-record ");
-
-bool isTextField(const QQuickItem *item) {
-    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
-}
 
 const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQuickItem *item) {
     // The nearest: a wheel, not the panel around it.
@@ -165,11 +162,11 @@ void WindowRecorder::keyPressed(const QKeyEvent *key) {
         return;
     }
     QQuickItem *focus = delegate_ ? delegate_->window()->window()->activeFocusItem() : nullptr;
-    if (!isTextField(focus) || key->text().isEmpty())
+    if (!QuickTypes::isTextField(focus) || key->text().isEmpty())
         return;
     if (focus != typingField_) {
         typingField_ = focus;
-        textBeforeTyping_ = focus->property("text").toString();
+        textBeforeTyping_ = QuickTypes::text(focus);
     }
     // Read once the field has taken the key.
     QMetaObject::invokeMethod(
@@ -189,7 +186,7 @@ void WindowRecorder::typedIntoField(QPointer<QQuickItem> field) {
 // A replay types at the end of what the field holds: text added after what the field held is typed
 // alone; an edit inside it is the whole text.
 QString WindowRecorder::typedText(const QQuickItem *field) const {
-    const QString text = field->property("text").toString();
+    const QString text = QuickTypes::text(field);
     return text.startsWith(textBeforeTyping_) ? text.mid(textBeforeTyping_.size()) : text;
 }
 

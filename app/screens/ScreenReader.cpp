@@ -1,10 +1,11 @@
 #include "app/screens/ScreenReader.h"
 
 #include "platform/views/DescribedItem.h"
+#include "platform/views/DescribedView.h"
+#include "platform/views/QuickTypes.h"
 #include "platform/views/ShownScreens.h"
 
 #include <QAccessible>
-#include <QColor>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -30,16 +31,9 @@ qreal effectiveOpacity(const QQuickItem *item) {
     return opacity;
 }
 
-bool isTransparentRectangle(const QQuickItem *item) {
-    if (!item->inherits("QQuickRectangle"))
-        return false;
-    const QColor color = item->property("color").value<QColor>();
-    const QObject *border = item->property("border").value<QObject *>();
-    return color.alpha() == 0 && (!border || border->property("width").toReal() <= 0);
-}
-
 bool catchesPoints(const QQuickItem *item) {
-    const bool paints = (item->flags() & QQuickItem::ItemHasContents) && !isTransparentRectangle(item);
+    const bool paints =
+        (item->flags() & QQuickItem::ItemHasContents) && !QuickTypes::isTransparentRectangle(item);
     const bool takesInput = item->isEnabled() && item->acceptedMouseButtons() != Qt::NoButton;
     return paints || takesInput;
 }
@@ -99,8 +93,8 @@ std::optional<ElementRole> roleOf(QAccessible::Role role) {
 }
 
 bool takesInput(const QQuickItem *item) {
-    return item->inherits("QQuickMouseArea") || dynamic_cast<const DescribedItem *>(item) ||
-           item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    return QuickTypes::kindOf(item) == QuickTypes::Kind::MouseArea ||
+           dynamic_cast<const DescribedItem *>(item) || QuickTypes::isTextField(item);
 }
 
 bool holdsInputBesides(const QQuickItem *item, const QQuickItem *except) {
@@ -116,8 +110,8 @@ bool holdsInputBesides(const QQuickItem *item, const QQuickItem *except) {
 // their own (other buttons, wheels, fields) are left out.
 QString visibleTexts(const QQuickItem *item, const QQuickItem *except = nullptr) {
     QStringList texts;
-    if (item->inherits("QQuickText") && item->isVisible()) {
-        const QString text = item->property("text").toString().trimmed();
+    if (QuickTypes::kindOf(item) == QuickTypes::Kind::Text && item->isVisible()) {
+        const QString text = QuickTypes::text(item).trimmed();
         if (!text.isEmpty())
             texts << text;
     }
@@ -133,20 +127,16 @@ QString visibleTexts(const QQuickItem *item, const QQuickItem *except = nullptr)
 // A text that holds the mouse area it names is that button's label.
 bool labelsButton(const QQuickItem *text) {
     const QList<QQuickItem *> children = text->childItems();
-    return std::any_of(children.cbegin(), children.cend(),
-                       [](const QQuickItem *child) { return child->inherits("QQuickMouseArea"); });
+    return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem *child) {
+        return QuickTypes::kindOf(child) == QuickTypes::Kind::MouseArea;
+    });
 }
 
 bool isTextInput(const QQuickItem *item) {
-    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
-           !item->property("readOnly").toBool();
+    return QuickTypes::isTextField(item) && !QuickTypes::isReadOnly(item);
 }
 
 } // namespace
-
-QStringList ScreenReader::wheelRows(const QQuickItem *wheel) {
-    return wheel->property("rows").toStringList();
-}
 
 QList<ScreenElement> ScreenReader::read() {
     QList<ScreenElement> found;
@@ -182,6 +172,8 @@ void ScreenReader::visit(QQuickItem *item, QList<ScreenElement> &found) {
 std::optional<ScreenElement> ScreenReader::classify(QQuickItem *item, bool *descend) const {
     if (std::optional<ScreenElement> element = fromDescribed(item, descend))
         return element;
+    if (std::optional<ScreenElement> element = fromDescribedView(item, descend))
+        return element;
     if (std::optional<ScreenElement> element = fromAccessible(item, descend))
         return element;
     return fromType(item, descend);
@@ -205,6 +197,19 @@ std::optional<ScreenElement> ScreenReader::fromDescribed(QQuickItem *item, bool 
     return element;
 }
 
+std::optional<ScreenElement> ScreenReader::fromDescribedView(QQuickItem *item, bool *descend) const {
+    const DescribedView *described = DescribedView::of(item);
+    if (!described)
+        return std::nullopt;
+    *descend = holdsOtherElements(described->role());
+    ScreenElement element;
+    element.role = described->role();
+    element.name = described->name();
+    element.text = described->text();
+    element.enabled = item->isEnabled();
+    return element;
+}
+
 std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool *descend) const {
     // Only items that set an Accessible property have an interface.
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
@@ -219,12 +224,8 @@ std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool
     if (element.name.isEmpty())
         element.name = element.text;
     element.enabled = item->isEnabled();
-    if (role == ElementRole::Wheel) {
-        element.rows = wheelRows(item);
-        element.value = element.rows.value(item->property("currentIndex").toInt());
-        element.hasValue = true;
-    } else if (role == ElementRole::TextField) {
-        element.value = item->property("text").toString();
+    if (role == ElementRole::Wheel || role == ElementRole::TextField) {
+        element.value = accessible->text(QAccessible::Value);
         element.hasValue = true;
     }
     return element;
@@ -233,24 +234,18 @@ std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool
 std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *descend) const {
     ScreenElement element;
     element.enabled = item->isEnabled();
-    if (item->inherits("QQuickWebEngineView")) {
-        *descend = false;
-        element.role = ElementRole::WebPage;
-        element.name = item->property("title").toString();
-        element.text = item->property("url").toUrl().toString();
-        return element;
-    }
     if (isTextInput(item)) {
         *descend = false;
         element.role = ElementRole::TextField;
-        element.name = item->property("placeholderText").toString();
+        element.name = QuickTypes::placeholderText(item);
         if (element.name.isEmpty())
             element.name = item->objectName();
-        element.value = item->property("text").toString();
+        element.value = QuickTypes::text(item);
         element.hasValue = true;
         return element;
     }
-    if (item->inherits("QQuickMouseArea") && item->parentItem()) {
+    const QuickTypes::Kind kind = QuickTypes::kindOf(item);
+    if (kind == QuickTypes::Kind::MouseArea && item->parentItem()) {
         const QRectF rect = rectOf(item);
         const QSizeF screen = screen_->size();
         if (rect.width() * rect.height() >= blockerShare * screen.width() * screen.height())
@@ -262,9 +257,9 @@ std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *desc
             return std::nullopt;
         return element;
     }
-    if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) && !labelsButton(item)) {
+    if ((kind == QuickTypes::Kind::Text || kind == QuickTypes::Kind::TextEdit) && !labelsButton(item)) {
         element.role = ElementRole::Text;
-        element.name = item->property("text").toString().trimmed();
+        element.name = QuickTypes::text(item).trimmed();
         element.text = element.name;
         if (element.name.isEmpty())
             return std::nullopt;
@@ -283,12 +278,11 @@ bool ScreenReader::isSeen(QQuickItem *item, const QRectF &rect) const {
     return seen && isWithin(seen, item);
 }
 
-// A page's web view is laid out in whole pixels of the window's zoom, a fraction of a point past the
-// area it covers: its element is that area.
+// A view that says it is an area (a page's web view, laid out in whole pixels of the window's zoom, a
+// fraction of a point past the area it covers) is that area.
 QRectF ScreenReader::rectOf(const QQuickItem *item) const {
-    if (item->inherits("QQuickWebEngineView"))
-        if (const auto *area = item->property("area").value<QQuickItem *>())
-            item = area;
+    if (const DescribedView *described = DescribedView::of(item); described && described->area())
+        item = described->area();
     return item->mapRectToItem(screen_, QRectF(0, 0, item->width(), item->height()));
 }
 

@@ -10,10 +10,10 @@
 #include <optional>
 
 // Reads the native elements a person can see on the simulated screen by walking its Qt Quick items,
-// top-most first. A view of ours says what it is as a DescribedItem; a Qt Quick item by its
-// Accessible role and name where it sets them; otherwise its type does (text, text input, web view,
-// a mouse area with a label). An element covered by
-// another screen (a dimmed layer, a sheet) is not seen. Ids stay the same while the item lives.
+// top-most first. A view of ours says what it is as a DescribedItem, or in QML as Described (the web
+// view); a Qt Quick item by its Accessible role, name and value where it sets them; otherwise its Qt
+// Quick type does, as QuickTypes knows it (text, text input, a mouse area with a label). An element
+// covered by another screen (a dimmed layer, a sheet) is not seen. Ids stay the same while the item lives.
 class ScreenReader {
 public:
     // The device screen's item: its coordinates are the screen's points. Everything in its window
@@ -22,13 +22,11 @@ public:
 
     QList<ScreenElement> read();
 
-    // A wheel's row texts.
-    static QStringList wheelRows(const QQuickItem *wheel);
-
 private:
     void visit(QQuickItem *item, QList<ScreenElement> &found);
     std::optional<ScreenElement> classify(QQuickItem *item, bool *descend) const;
     std::optional<ScreenElement> fromDescribed(QQuickItem *item, bool *descend) const;
+    std::optional<ScreenElement> fromDescribedView(QQuickItem *item, bool *descend) const;
     std::optional<ScreenElement> fromAccessible(QQuickItem *item, bool *descend) const;
     std::optional<ScreenElement> fromType(QQuickItem *item, bool *descend) const;
     bool isSeen(QQuickItem *item, const QRectF &rect) const;

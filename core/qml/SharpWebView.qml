@@ -9,6 +9,11 @@ import Lumo.Views
 WebEngineView {
     id: view
     property Item area: parent
+    // To what reads the screen it is a page over its area, named by its title.
+    Described.role: ElementRole.WebPage
+    Described.name: title
+    Described.text: url
+    Described.area: area
     // The page's own zoom: a page laid out wider than the screen is shown whole by it.
     property real pageZoom: 1
     readonly property real renderScale: ScreenScale.renderScale(ScreenScale.zoom, pageZoom)

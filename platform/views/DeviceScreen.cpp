@@ -16,6 +16,7 @@
 
 namespace {
 DeviceScreen *mainScreen = nullptr;
+QList<DeviceScreen *> screens;
 } // namespace
 
 DeviceScreen::DeviceScreen(const DeviceProfile &profile)
@@ -27,7 +28,6 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
     window_->setIcon(QIcon(QStringLiteral(":/lumo/platform/views/qml/images/WindowIcon.png")));
     window_->installEventFilter(this);
     screen_ = new QQuickItem(window_->contentItem());
-    screen_->setObjectName(QStringLiteral("deviceScreen"));
     screen_->setTransformOrigin(QQuickItem::TopLeft);
     screen_->setClip(true);
     statusBar_ =
@@ -41,21 +41,30 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
     if (messageBar_)
         messageBar_->setZ(2001);
     content_ = new QQuickItem(screen_);
-    content_->setObjectName(QStringLiteral("screenContent"));
     setZoom(fittingZoom(screenSize_.height(), displayHeight()));
     if (!mainScreen)
         mainScreen = this;
+    screens << this;
 }
 
 DeviceScreen::~DeviceScreen() {
     if (mainScreen == this)
         mainScreen = nullptr;
+    screens.removeOne(this);
     if (root_ && root_->isViewLoaded())
         root_->view()->setParentItem(nullptr);
 }
 
 DeviceScreen *DeviceScreen::main() {
     return mainScreen;
+}
+
+DeviceScreen *DeviceScreen::holding(const QQuickItem *item) {
+    for (; item; item = item->parentItem())
+        for (DeviceScreen *screen : std::as_const(screens))
+            if (screen->screen_ == item)
+                return screen;
+    return nullptr;
 }
 
 void DeviceScreen::setRootViewController(ViewControllerPtr controller) {

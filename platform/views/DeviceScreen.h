@@ -42,6 +42,10 @@ public:
     QQuickWindow *window() const { return window_.get(); }
     // The simulated screen's item: its coordinates are the screen's points.
     QQuickItem *screenItem() const { return screen_; }
+    // The part of the screen below its status bar, where views and modal screens lie.
+    QQuickItem *contentItem() const { return content_; }
+    // The device screen whose screen item is the item or holds it; null when it is on none.
+    static DeviceScreen *holding(const QQuickItem *item);
     // A point of the screen, in points, in the window's scene.
     QPointF toScene(const QPointF &screenPoint) const;
 

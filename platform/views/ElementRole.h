@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+namespace ElementRoles {
+Q_NAMESPACE
+
 // What an element of the simulated screen is to a person, as tests and recordings name it. The one
-// place where roles meet their names (the endpoint's schema lists the same names).
-enum class ElementRole {
+// place where roles meet their names (the endpoint's schema lists the same names). QML views name
+// them as ElementRole.WebPage and so on.
+enum class Role {
     Button,
     Text,
     TextField,
@@ -20,6 +25,11 @@ enum class ElementRole {
     DebugButton,
     WebPage,
 };
+Q_ENUM_NS(Role)
+
+} // namespace ElementRoles
+
+using ElementRole = ElementRoles::Role;
 
 QString roleName(ElementRole role);
 std::optional<ElementRole> roleNamed(const QString &name);

@@ -1,5 +1,6 @@
 #include "platform/views/OverlayLayer.h"
 
+#include "platform/views/DeviceScreen.h"
 #include "platform/views/QuickEngine.h"
 #include "platform/views/ShownScreens.h"
 #include "platform/views/WheelStop.h"
@@ -7,15 +8,16 @@
 #include <QQuickItem>
 
 QQuickItem *OverlayLayer::screenOf(QQuickItem *view) {
-    while (view->parentItem() && view->objectName() != QLatin1String("deviceScreen"))
+    if (const DeviceScreen *device = DeviceScreen::holding(view))
+        return device->screenItem();
+    while (view->parentItem())
         view = view->parentItem();
     return view;
 }
 
 QQuickItem *OverlayLayer::areaOf(QQuickItem *screen) {
-    QQuickItem *content =
-        screen->findChild<QQuickItem *>(QStringLiteral("screenContent"), Qt::FindDirectChildrenOnly);
-    return content ? content : screen;
+    const DeviceScreen *device = DeviceScreen::holding(screen);
+    return device && device->screenItem() == screen ? device->contentItem() : screen;
 }
 
 bool OverlayLayer::open(QQuickItem *view, const QUrl &source, const QVariantMap &properties) {

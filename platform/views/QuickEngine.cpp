@@ -1,5 +1,6 @@
 #include "platform/views/QuickEngine.h"
 
+#include "platform/views/DescribedView.h"
 #include "platform/views/ScreenScale.h"
 
 #include <QQmlComponent>
@@ -20,6 +21,7 @@ QQmlEngine *&instance() {
 QQmlEngine &QuickEngine::engine() {
     if (!instance()) {
         ScreenScale::registerForQml();
+        DescribedView::registerForQml();
         instance() = new QQmlEngine;
     }
     return *instance();

@@ -1,6 +1,7 @@
 #include "platform/views/ViewController.h"
 
 #include "platform/device/DeviceProfile.h"
+#include "platform/views/DeviceScreen.h"
 #include "platform/views/NavigationController.h"
 #include "platform/views/QuickEngine.h"
 #include "platform/views/ShownScreens.h"
@@ -39,7 +40,9 @@ namespace {
 // Modal screens cover the device screen's content (below its status bar), or the topmost item
 // when the view is on no device screen.
 QQuickItem *presentationLayer(QQuickItem *item) {
-    while (item->parentItem() && item->objectName() != QLatin1String("screenContent"))
+    if (const DeviceScreen *device = DeviceScreen::holding(item))
+        return device->contentItem();
+    while (item->parentItem())
         item = item->parentItem();
     return item;
 }

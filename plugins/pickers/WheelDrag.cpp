@@ -1,14 +1,15 @@
 #include "plugins/pickers/WheelDrag.h"
 
+#include "plugins/pickers/WheelItem.h"
+
 #include <QGuiApplication>
-#include <QQuickItem>
 #include <QStyleHints>
 
 #include <algorithm>
 
-WheelDrag WheelDrag::toward(const QQuickItem *wheel, int row) {
-    const int current = wheel->property("currentIndex").toInt();
-    const qreal rowHeight = wheel->height() / std::max(1, wheel->property("visibleItemCount").toInt());
+WheelDrag WheelDrag::toward(const WheelItem *wheel, int row) {
+    const int current = wheel->currentIndex();
+    const qreal rowHeight = wheel->rowHeight();
     const QPointF centre = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2));
     if (current == row) {
         const qreal reach = QGuiApplication::styleHints()->startDragDistance() + rowHeight / 3;

@@ -2,7 +2,7 @@
 
 #include <QPointF>
 
-class QQuickItem;
+class WheelItem;
 
 // How a person turns a wheel to a row: a slow drag over the rows between, so that no flick follows
 // and the wheel settles where it was let go (the panel's handling of a settled wheel runs). A wheel
@@ -17,7 +17,6 @@ struct WheelDrag {
     QPointF to;
     bool springsBack = false;
 
-    // The next drag towards the row; the wheel shows its row as currentIndex and visibleItemCount
-    // rows over its height.
-    static WheelDrag toward(const QQuickItem *wheel, int row);
+    // The next drag towards the row.
+    static WheelDrag toward(const WheelItem *wheel, int row);
 };

@@ -27,16 +27,14 @@ public:
     using OverlayLayer::open;
 };
 
-// A window's root item, the device screen below it, and a page view on the screen.
+// A screen on no device screen, and a page view on it: overlays lie over its topmost item.
 struct Screen {
-    QQuickItem root;
-    QPointer<QQuickItem> screen = new QQuickItem(&root);
-    QQuickItem *page = new QQuickItem(screen);
+    QQuickItem top;
+    QPointer<QQuickItem> screen = &top;
+    QQuickItem *page = new QQuickItem(&top);
     Screen() {
-        screen->setObjectName("deviceScreen");
-        screen->setParent(&root);
-        screen->setSize({375, 667});
-        page->setParent(screen);
+        top.setSize({375, 667});
+        page->setParent(&top);
         page->setSize({375, 600});
     }
 };
@@ -127,7 +125,6 @@ private slots:
         // Never shown: the content item takes the size a shown window would give it.
         window.contentItem()->setSize({375, 667});
         auto *screen = new QQuickItem(window.contentItem());
-        screen->setObjectName("deviceScreen");
         screen->setSize({375, 667});
         QQuickItem *page = QuickEngine::create(
             qmlFile("Page.qml",
@@ -194,7 +191,7 @@ private slots:
             root->presentViewController(presented, false);
             item = presented->view();
         }
-        QQuickItem *screen = device.window()->contentItem()->findChild<QQuickItem *>("deviceScreen");
+        QQuickItem *screen = device.screenItem();
         for (const bool landscape : {true, false}) {
             device.setLandscape(landscape);
             const QRectF below(0, 20, screen->width(), screen->height() - 20);
@@ -223,7 +220,7 @@ private slots:
         // Its rows are laid out as the window draws.
         device.show();
         QVERIFY(QTest::qWaitForWindowExposed(device.window()));
-        QQuickItem *screen = device.window()->contentItem()->findChild<QQuickItem *>("deviceScreen");
+        QQuickItem *screen = device.screenItem();
         const auto rectOf = [&](const char *name) {
             QQuickItem *part = itemNamed(sheet->item(), name);
             return part->mapRectToItem(screen, QRectF(QPointF(0, 0), part->size()));
@@ -285,6 +282,16 @@ private slots:
     void cleanupTestCase() {
         processDeletions();
         QuickEngine::end();
+    }
+
+    void aViewOnADeviceScreenUsesThatScreenBelowItsStatusBar() {
+        DeviceScreen device(DeviceProfile::phone());
+        QQuickItem view(device.contentItem());
+        QCOMPARE(DeviceScreen::holding(&view), &device);
+        QCOMPARE(OverlayLayer::screenOf(&view), device.screenItem());
+        QCOMPARE(OverlayLayer::areaOf(device.screenItem()), device.contentItem());
+        QQuickItem beside(device.window()->contentItem());
+        QVERIFY(!DeviceScreen::holding(&beside));
     }
 
     void aViewOnNoDeviceScreenUsesItsTopmostItem() {

@@ -33,8 +33,7 @@ private slots:
         screen.setZoom(zoom);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.window()));
-        auto *content =
-            screen.window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("screenContent"));
+        QQuickItem *content = screen.contentItem();
         QVERIFY(content);
         QQmlComponent component(&QuickEngine::engine());
         component.setData("import QtQuick\nimport Lumo.Views\n"

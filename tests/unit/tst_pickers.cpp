@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(container->mapToItem(page()->view(), QPointF(0, 208)).y(), page()->view()->height());
         // White down to the screen's bottom edge: no strip of the page shows below the wheel.
         QQuickItem *wheelArea = item("pickerWheelArea");
-        QQuickItem *screen = QuickItems::find(window()->contentItem(), "deviceScreen");
+        QQuickItem *screen = app_->window()->screenItem();
         QCOMPARE(wheelArea->mapToItem(screen, QPointF(0, wheelArea->height())).y(), screen->height());
         QCOMPARE(wheelArea->property("color").value<QColor>(), QColor(Qt::white));
         QCOMPARE(rowOnTheLine(item("pickerWheel0")), QStringLiteral("08"));
@@ -429,7 +429,7 @@ private slots:
         QQuickItem *container = item(parts[prefix].first);
         QQuickItem *veil = item(parts[prefix].second);
         QVERIFY(container && veil);
-        QQuickItem *screen = QuickItems::find(window()->contentItem(), "deviceScreen");
+        QQuickItem *screen = app_->window()->screenItem();
         const auto rectOf = [screen](QQuickItem *part) {
             return part->mapRectToItem(screen, QRectF(QPointF(0, 0), part->size()));
         };

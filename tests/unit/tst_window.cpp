@@ -87,8 +87,7 @@ private slots:
             const QSizeF zoomed = profile.screenSize * zoom / 100.0;
             QCOMPARE(window()->size(), QSize(int(zoomed.width()), int(zoomed.height())));
             // The screen covers the whole window: no sliver of it beside the screen's right or bottom edge.
-            const QQuickItem *device =
-                window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("deviceScreen"));
+            const QQuickItem *device = screen->screenItem();
             QVERIFY(device->mapRectToScene(QRectF(QPointF(0, 0), device->size()))
                         .contains(QRectF(QPointF(0, 0), window()->size())));
             // The pages keep the device's size in points whatever the zoom.
@@ -133,7 +132,7 @@ private slots:
         screen->setFrameMark(QStringLiteral("REC"));
         QCOMPARE(screen->frameMark(), QStringLiteral("REC"));
         QCOMPARE(window()->size(), screenSize + QSize(0, DeviceScreen::frameMarkHeight));
-        QQuickItem *device = window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("deviceScreen"));
+        QQuickItem *device = screen->screenItem();
         QCOMPARE(device->mapToScene(QPointF(0, 0)), QPointF(0, DeviceScreen::frameMarkHeight));
         const QImage grabbed = screen->grab();
         QCOMPARE(grabbed.deviceIndependentSize().toSize(), QSize(375, 667));
