@@ -68,11 +68,15 @@ bool RemoteRequestFilter::reportMissingFile(QWebEngineUrlRequestInfo &info) {
     const QUrl url = WwwOrigin::fileLocation(info.requestUrl(), www);
     if (!url.isLocalFile() || isPageLoad(info.resourceType()) || QFileInfo::exists(url.toLocalFile()))
         return false;
-    Log::print(QStringLiteral("ERROR: %@ of %@ failed to load: no such file %@"),
-               {resourceName(info.resourceType()),
-                PageConsoleMessage::shortPlace(info.firstPartyUrl().toString(), www),
-                PageConsoleMessage::shortPlace(url.toString(), www)});
+    logMissingFile(resourceName(info.resourceType()), info.firstPartyUrl(), url);
     return true;
+}
+
+void RemoteRequestFilter::logMissingFile(const QString &resourceName, const QUrl &page, const QUrl &file) {
+    const QString www = ApplicationFolders::wwwDir();
+    Log::print(QStringLiteral("ERROR: %@ of %@ failed to load: no such file %@"),
+               {resourceName, PageConsoleMessage::shortPlace(page.toString(), www),
+                PageConsoleMessage::shortPlace(file.toString(), www)});
 }
 
 RemoteRequestFilter::RemoteRequestFilter(AccessList accessList, QObject *parent)

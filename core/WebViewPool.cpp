@@ -1,6 +1,8 @@
 #include "core/WebViewPool.h"
 
+#include "core/ChromiumWebView.h"
 #include "core/WebEngineWebView.h"
+#include "platform/chromium/ChromiumBrowser.h"
 
 #include <QCoreApplication>
 
@@ -11,8 +13,15 @@ std::unique_ptr<WebView> &spare() {
     return view;
 }
 
+// A page of the run's Chromium when it has one, else of QtWebEngine.
+std::unique_ptr<WebView> makeView() {
+    if (ChromiumBrowser *browser = ChromiumBrowser::shared())
+        return std::make_unique<ChromiumWebView>(browser->client());
+    return std::make_unique<WebEngineWebView>();
+}
+
 std::unique_ptr<WebView> makeStartedView() {
-    auto view = std::make_unique<WebEngineWebView>();
+    auto view = makeView();
     // The inspector lists the spare among the pages: its location says what it is. (A page of its own
     // would still be loading when the view is taken, and that load would race the page's.)
     view->load(QUrl(QStringLiteral("about:blank#lumo-debug-spare-web-view-for-the-next-page")));

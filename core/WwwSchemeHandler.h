@@ -2,8 +2,7 @@
 
 #include <QWebEngineUrlSchemeHandler>
 
-// Serves the application's www/ at its own origin (WwwOrigin) to the pages' profile: the file a
-// location names, a folder's index.html; nothing outside www/.
+// Serves the application's www/ at its own origin (WwwOrigin) to the pages' profile, by WwwFile's rules.
 class WwwSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -12,7 +11,4 @@ public:
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob *job) override;
-
-private:
-    static QByteArray mimeType(const QString &path);
 };
