@@ -103,15 +103,15 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client) : client_(client), item
     });
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
     QPointer<ChromiumWebView> self(this);
-    DevToolsClient *client_pointer = &client_;
+    DevToolsClient *sharedClient = &client_;
     client_.send(
         QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}}, {},
-        [self, client_pointer](const QJsonObject &result, const QString &error) {
+        [self, sharedClient](const QJsonObject &result, const QString &error) {
             const QString targetId = result.value(QStringLiteral("targetId")).toString();
             if (!self) {
                 if (!targetId.isEmpty())
-                    client_pointer->send(QStringLiteral("Target.closeTarget"),
-                                         {{QStringLiteral("targetId"), targetId}});
+                    sharedClient->send(QStringLiteral("Target.closeTarget"),
+                                       {{QStringLiteral("targetId"), targetId}});
                 return;
             }
             if (!error.isEmpty() || targetId.isEmpty()) {

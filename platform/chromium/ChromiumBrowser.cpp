@@ -101,11 +101,14 @@ QStringList ChromiumBrowser::arguments(const QString &profileDir) {
         // Headless preloads two omnibox renderers that no page of ours uses, and keeps a spare one.
         QStringLiteral(
             "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,SpareRendererForSitePerProcess"),
+        // No first tab (pages are targets of ours): one renderer less, about 7 MB.
+        QStringLiteral("--no-startup-window"),
+        // The GPU work inside the browser process, as QtWebEngine keeps it: one process less, about 4 MB.
+        QStringLiteral("--in-process-gpu"),
     };
     // The sandbox refuses to run as root.
     if (::geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox");
-    arguments << QStringLiteral("about:blank");
     return arguments;
 }
 
