@@ -108,11 +108,11 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
 }
 
 // On the Chromium engine, its browser starts now and beside Qt's start; a browser that fails ends the run.
-bool startBrowser(const CommandLineOptions &options, const QString &homeDir) {
+bool startBrowser(const CommandLineOptions &options, const QString &homeDir, int inspectorPort) {
     if (options.engine != CommandLineOptions::Engine::Chromium)
         return true;
     QString error;
-    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, &error);
+    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, inspectorPort, &error);
     if (!browser) {
         Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {error});
         return false;
@@ -203,7 +203,9 @@ int main(int argc, char **argv) {
     const int inspectorPort = options.automationPort && options.remoteDebuggingPort == 0
                                   ? freeLocalPort()
                                   : options.remoteDebuggingPort;
-    WebEngineEnvironment::prepare({options.headless, inspectorPort, options.verbose, true});
+    // On the Chromium engine its browser serves the inspector instead.
+    const bool chromium = options.engine == CommandLineOptions::Engine::Chromium;
+    WebEngineEnvironment::prepare({options.headless, chromium ? 0 : inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
@@ -215,7 +217,7 @@ int main(int argc, char **argv) {
     startLog(options, appDir, homeDir);
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
-    if (!startBrowser(options, homeDir))
+    if (!startBrowser(options, homeDir, inspectorPort))
         return browserFailedStatus;
     // Checked while parsing; only a picture removed since then can fail here.
     if (!options.cameraPictures.isEmpty() &&

@@ -5,7 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +112,33 @@ private slots:
         };
         QTRY_VERIFY2_WITH_TIMEOUT(allLogged(), qPrintable(readText(log)), 60000);
         QVERIFY2(!readText(log).contains(QStringLiteral("favicon")), qPrintable(readText(log)));
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // --remote-debugging opens Chromium's own inspector beside the pipe, listing the application's pages.
+    void inspectorListsThePages() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const QString log = path(QStringLiteral("inspector.log"));
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("inspector-home")), "--start-page", "modern.html", "--headless",
+                        "--remote-debugging", QString::number(port), "--log", log});
+        QTRY_VERIFY_WITH_TIMEOUT(readText(log).contains(QStringLiteral("[page] modern ")), 60000);
+        QNetworkAccessManager network;
+        QNetworkReply *reply =
+            network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+        QStringList urls;
+        for (const QJsonValue &target : QJsonDocument::fromJson(reply->readAll()).array())
+            urls << target.toObject().value(QStringLiteral("url")).toString();
+        QVERIFY2(urls.contains(QStringLiteral("https://app.lumo.invalid/modern.html")),
+                 qPrintable(urls.join(' ')));
+        delete reply;
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
