@@ -104,8 +104,11 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client) : client_(client), item
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
     QPointer<ChromiumWebView> self(this);
     DevToolsClient *sharedClient = &client_;
+    // Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
+    // animation frames never come.
     client_.send(
-        QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}}, {},
+        QStringLiteral("Target.createTarget"),
+        {{QStringLiteral("url"), QStringLiteral("about:blank")}, {QStringLiteral("newWindow"), true}}, {},
         [self, sharedClient](const QJsonObject &result, const QString &error) {
             const QString targetId = result.value(QStringLiteral("targetId")).toString();
             if (!self) {

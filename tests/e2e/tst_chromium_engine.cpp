@@ -80,7 +80,8 @@ private slots:
                    "[page] module says 42",
                    "[page] fetched engine data",
                    "[page] bridge answered " + uri,
-                   "[page] burst answered 50"};
+                   "[page] burst answered 50",
+                   "[page] frame while visible"};
         QTest::newRow("chromium: today's CSS")
             << "chromium"
             << "modern.html"
