@@ -1,5 +1,6 @@
 #include "core/ChromiumWebView.h"
 
+#include "core/ContainerConfiguration.h"
 #include "core/RemoteRequestFilter.h"
 #include "core/WwwFile.h"
 #include "core/WwwOrigin.h"
@@ -77,6 +78,17 @@ QString resourceName(const QString &type) {
     return QStringLiteral("A resource");
 }
 
+// What a page's script sends on its own: fetch(), XMLHttpRequest, beacons and pings.
+bool isScriptCall(const QString &resourceType) {
+    return resourceType == QLatin1String("XHR") || resourceType == QLatin1String("Fetch") ||
+           resourceType == QLatin1String("Ping");
+}
+
+QJsonObject scriptCalls(const QString &resourceType) {
+    return {{QStringLiteral("urlPattern"), QStringLiteral("*")},
+            {QStringLiteral("resourceType"), resourceType}};
+}
+
 QJsonObject deviceMetrics() {
     const DeviceProfile &device = DeviceProfile::current();
     const int width = qRound(device.screenSize.width());
@@ -94,7 +106,8 @@ QJsonObject deviceMetrics() {
 
 } // namespace
 
-ChromiumWebView::ChromiumWebView(DevToolsClient &client) : client_(client), item_(new QQuickItem) {
+ChromiumWebView::ChromiumWebView(DevToolsClient &client)
+    : client_(client), accessList_(ContainerConfiguration::shared().allowedHosts()), item_(new QQuickItem) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
     connect(&loadTimeout_, &QTimer::timeout, this, [this] {
@@ -193,7 +206,9 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
          {{QStringLiteral("patterns"),
            QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), origin}},
                       QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")},
-                                  {QStringLiteral("resourceType"), QStringLiteral("Document")}}}}},
+                                  {QStringLiteral("resourceType"), QStringLiteral("Document")}},
+                      scriptCalls(QStringLiteral("XHR")), scriptCalls(QStringLiteral("Fetch")),
+                      scriptCalls(QStringLiteral("Ping"))}}},
          {}},
         {QStringLiteral("Emulation.setDeviceMetricsOverride"), deviceMetrics(), {}},
         {QStringLiteral("Emulation.setTouchEmulationEnabled"),
@@ -312,8 +327,9 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
     }
 }
 
-// Every request of the application's origin, and every document: the navigation rules decide the
-// page's documents; the origin's files come from www/; the rest goes on to the network.
+// Every request of the application's origin, every document and every script's call: the navigation
+// rules decide the page's documents, the origin's files come from www/, the access list decides the
+// calls; the rest goes on to the network.
 void ChromiumWebView::requestPaused(const QJsonObject &params) {
     const QString requestId = params.value(QStringLiteral("requestId")).toString();
     const QUrl url(
@@ -337,6 +353,12 @@ void ChromiumWebView::requestPaused(const QJsonObject &params) {
     }
     if (WwwOrigin::contains(url)) {
         serveFile(requestId, url, type);
+        return;
+    }
+    if (isScriptCall(type) && RemoteRequestFilter::refusesScriptCall(accessList_, url)) {
+        command(QStringLiteral("Fetch.failRequest"),
+                {{QStringLiteral("requestId"), requestId},
+                 {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}});
         return;
     }
     command(QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), requestId}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AccessList.h"
 #include "core/WebView.h"
 #include "platform/chromium/DevToolsClient.h"
 
@@ -15,7 +16,8 @@
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; the application's files are served
-// at WwwOrigin's https spelling by request interception, by WwwFile's rules; the device is emulated.
+// at WwwOrigin's https spelling by request interception, by WwwFile's rules, and scripts' calls to
+// other hosts are held to the access list; the device is emulated.
 // Headless: item() is an empty placeholder.
 class ChromiumWebView : public WebView {
     Q_OBJECT
@@ -63,6 +65,8 @@ private:
     bool reportsLoads() const;
 
     DevToolsClient &client_;
+    // The hosts a page's scripts may call, as on the other engine.
+    AccessList accessList_;
     QPointer<QQuickItem> item_;
     QString targetId_;
     QString sessionId_;

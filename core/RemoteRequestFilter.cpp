@@ -85,10 +85,13 @@ RemoteRequestFilter::RemoteRequestFilter(AccessList accessList, QObject *parent)
 void RemoteRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info) {
     if (redirectIntoWww(info) || reportMissingFile(info))
         return;
-    if (!isScriptCall(info.resourceType()) ||
-        accessList_.decide(info.requestUrl()) != AccessList::Decision::Refuse)
-        return;
-    info.block(true);
-    Log::print(QStringLiteral("ERROR: Request blocked - <allow> not set for url='%@'"),
-               {info.requestUrl().toString()});
+    if (isScriptCall(info.resourceType()) && refusesScriptCall(accessList_, info.requestUrl()))
+        info.block(true);
+}
+
+bool RemoteRequestFilter::refusesScriptCall(const AccessList &accessList, const QUrl &url) {
+    if (accessList.decide(url) != AccessList::Decision::Refuse)
+        return false;
+    Log::print(QStringLiteral("ERROR: Request blocked - <allow> not set for url='%@'"), {url.toString()});
+    return true;
 }

@@ -19,6 +19,10 @@ public:
     // such as "The script".
     static void logMissingFile(const QString &resourceName, const QUrl &page, const QUrl &file);
 
+    // Whether the access list refuses a script's call (fetch, XMLHttpRequest, a beacon) to url; a
+    // refusal is logged.
+    static bool refusesScriptCall(const AccessList &accessList, const QUrl &url);
+
     explicit RemoteRequestFilter(AccessList accessList, QObject *parent = nullptr);
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 

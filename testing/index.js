@@ -153,6 +153,19 @@ const sleep = ms => new Promise(done => setTimeout(done, ms));
 // The losing side of a race: its timer does not keep the test process alive once the race is won.
 const deadlineAfter = ms => new Promise(done => setTimeout(done, ms).unref());
 
+// The Chromium engine's inspector port opens a little after its first page has loaded (about 0.1 s): a
+// refused connection is tried again until a deadline.
+async function connectInspector(port, deadline = Date.now() + 10000) {
+  for (;;) {
+    try {
+      return await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
+    } catch (error) {
+      if (Date.now() > deadline || !/fetch failed/.test(error.message)) throw error;
+      await sleep(50);
+    }
+  }
+}
+
 function launchArguments(options, devtoolsPort, home) {
   const args = ['--automation', '0', '--remote-debugging', String(devtoolsPort), '--home', home,
                 '--device', options.device ?? 'phone', '--parent-pipe', '0', ...locationArgument(options.location)];
@@ -440,9 +453,7 @@ export class Lumo {
   }
 
   async _browser() {
-    if (!this._connected) {
-      this._connected = puppeteer.connect({ browserURL: `http://127.0.0.1:${this.devtoolsPort}`, defaultViewport: null });
-    }
+    if (!this._connected) this._connected = connectInspector(this.devtoolsPort);
     return this._connected;
   }
 

@@ -81,7 +81,9 @@ private slots:
                    "[page] fetched engine data",
                    "[page] bridge answered " + uri,
                    "[page] burst answered 50",
-                   "[page] frame while visible"};
+                   "[page] frame while visible",
+                   "ERROR: Request blocked - <allow> not set for url='https://refused.invalid/data.json'",
+                   "[page] refused host not reached"};
         QTest::newRow("chromium: today's CSS")
             << "chromium"
             << "modern.html"
