@@ -33,7 +33,6 @@ void AppDelegate::launchApp() {
     auto page = LumoViewController::create();
     if (!startPageOverride_.isEmpty())
         page->setStartPage(startPageOverride_);
-    startPageFound_ = ContainerViewController::resolveStartPage(page->startPage()).has_value();
     auto record = std::make_shared<PageInfo>();
     record->url = page->startPage();
     record->slideDir = QStringLiteral("left");
@@ -44,6 +43,12 @@ void AppDelegate::launchApp() {
     controller->setNavigationBarHidden(true);
     controller->setDebug(debugButtonShown_);
     window_->setRootViewController(controller);
+}
+
+bool AppDelegate::startPageFound() const {
+    const LumoCoreViewController *controller = pageController();
+    const PageInfoPtr first = controller ? controller->getFirstPage() : nullptr;
+    return first && first->vc && !first->vc->startPageMissing();
 }
 
 LumoCoreViewController *AppDelegate::pageController() const {

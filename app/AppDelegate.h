@@ -27,8 +27,8 @@ public:
 
     DeviceScreen *window() const { return window_.get(); }
     LumoCoreViewController *pageController() const;
-    // Whether the first page's start page names a location or a file that exists.
-    bool startPageFound() const { return startPageFound_; }
+    // Whether the first page's start page was found and its load did not fail.
+    bool startPageFound() const;
 
     // A file of the application's www/ changed: the top page loads again.
     void reloadTopPageAfterChange(const QString &file);
@@ -51,7 +51,6 @@ private:
     std::unique_ptr<DeviceScreen> window_;
     Qt::ApplicationState lastState_ = Qt::ApplicationInactive;
     bool terminated_ = false;
-    bool startPageFound_ = false;
     QString startPageOverride_;
     bool debugButtonShown_ = true;
 };

@@ -48,18 +48,14 @@ void DebugLumoCoreViewController::viewDidLoad() {
     restoreDebugButtonPlace();
 }
 
-// Where the developer last dropped the button, per application (its home), within today's view.
+// Where the developer last dropped the button, per application (its home); a place outside
+// today's view (another device, the other orientation) moves to its nearest edge.
 void DebugLumoCoreViewController::restoreDebugButtonPlace() {
     QSettings place(debugButtonPlaceFile(), QSettings::IniFormat);
     const QVariant saved = place.value(QStringLiteral("debugButton/position"));
     if (!saved.canConvert<QPointF>() || !debugView_)
         return;
-    const QPointF position = saved.toPointF();
-    const QSizeF room = view()->size() - debugView_->size();
-    if (position.x() < 0 || position.y() < 0 ||
-        (room.isValid() && (position.x() > room.width() || position.y() > room.height())))
-        return;
-    debugView_->setPosition(position);
+    debugView_->moveInside(saved.toPointF());
 }
 
 void DebugLumoCoreViewController::saveDebugButtonPlace(const QPointF &position) {
@@ -91,8 +87,9 @@ void DebugLumoCoreViewController::handleDebugTap(const QPointF &location) {
                                      {QStringLiteral("刷新页面"), QString()},
                                      {QStringLiteral("扫描二维码"), QString()}};
     QPointer<DebugLumoCoreViewController> self(this);
+    const QRectF button = debugView_ ? QRectF(debugView_->position(), debugView_->size()) : QRectF();
     PopupMenu::show(
-        view(), location, rows,
+        view(), location, button, rows,
         [self](int index) {
             if (self)
                 self->debugMenuRowChosen(index);

@@ -36,15 +36,39 @@ void DragView::fingerDown(const QPointF &location) {
 void DragView::fingerMoved(const QPointF &location) {
     // The offset is taken in single precision, as the button's geometry is.
     const QPointF offset(float(location.x() - startPoint_.x()), float(location.y() - startPoint_.y()));
-    QPointF moved = center() + offset;
+    setCenter(insideParent(center() + offset));
+}
+
+QPointF DragView::insideParent(const QPointF &center) const {
     const QQuickItem *parent = parentItem();
-    if (parent) {
-        const qreal halfWidth = width() / 2;
-        const qreal halfHeight = height() / 2;
-        moved.setX(std::min(std::max(moved.x(), halfWidth), parent->width() - halfWidth));
-        moved.setY(std::min(std::max(moved.y(), halfHeight), parent->height() - halfHeight));
+    if (!parent || parent->width() <= 0 || parent->height() <= 0)
+        return center;
+    const qreal halfWidth = width() / 2;
+    const qreal halfHeight = height() / 2;
+    return QPointF(std::min(std::max(center.x(), halfWidth), parent->width() - halfWidth),
+                   std::min(std::max(center.y(), halfHeight), parent->height() - halfHeight));
+}
+
+void DragView::moveInside(const QPointF &position) {
+    setCenter(insideParent(position + QPointF(width() / 2, height() / 2)));
+}
+
+void DragView::keepInside() {
+    moveInside(position());
+}
+
+void DragView::itemChange(ItemChange change, const ItemChangeData &value) {
+    if (change == ItemParentHasChanged) {
+        if (watchedParent_)
+            disconnect(watchedParent_, nullptr, this, nullptr);
+        watchedParent_ = value.item;
+        if (value.item) {
+            connect(value.item, &QQuickItem::widthChanged, this, &DragView::keepInside);
+            connect(value.item, &QQuickItem::heightChanged, this, &DragView::keepInside);
+            keepInside();
+        }
     }
-    setCenter(moved);
+    QQuickPaintedItem::itemChange(change, value);
 }
 
 void DragView::setCenter(const QPointF &center) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 ParentPipe::ParentPipe(int fd, QObject *parent)
@@ -18,6 +19,19 @@ QString ParentPipe::checkOpen(int fd) {
     if (::fcntl(fd, F_GETFD) != -1)
         return QString();
     return QStringLiteral("--parent-pipe: %1 is not an open file descriptor.").arg(fd);
+}
+
+void ParentPipe::tell(const QByteArray &line) {
+    const QByteArray text = line + '\n';
+    qsizetype sent = 0;
+    while (sent < text.size()) {
+        const ssize_t count = ::send(fd_, text.constData() + sent, size_t(text.size() - sent), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return;
+        sent += count;
+    }
 }
 
 // Whatever the other end writes is read and dropped; only the end of the pipe counts.

@@ -5,9 +5,11 @@
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/QrCodeReader.h"
 #include "platform/storage/ApplicationFolders.h"
+#include "platform/views/AlertView.h"
 #include "platform/views/NavigationController.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QSettings>
 #include <QStandardPaths>
@@ -44,6 +46,11 @@ QrDecoderViewController::QrDecoderViewController(Completion completion)
     connect(album_, &QrDecoderAlbum::folderChanged, this, [album = album_] {
         QSettings(debugSettingsFile(), QSettings::IniFormat).setValue(albumFolderKey, album->folder());
     });
+    // The album has its own bars: the scanner's bar (its cancel, its album button) goes while it shows.
+    connect(album_, &QrDecoderAlbum::shownChanged, this, [this] {
+        if (NavigationController *wrapper = navigationController())
+            wrapper->setNavigationBarHidden(album_->isShown());
+    });
     navigationItem().leftAction = [this] { cancel(); };
     navigationItem().rightAction = [this] { pickPicture(); };
 }
@@ -76,11 +83,17 @@ void QrDecoderViewController::readPictureFile(const QString &path) {
     finished_ = true;
     stopReading();
     const std::optional<QString> text = QrCodeReader::readFile(path);
+    // Whoever the screen goes back to hears why nothing happens.
+    QQuickItem *below = nullptr;
+    if (const ViewController *shown = presentedScreen(); shown && shown->presentingViewController())
+        below = shown->presentingViewController()->view();
     if (!text)
         Log::print(QStringLiteral("The picture %@ holds no QR code."), {path});
     if (completion_)
         completion_(text.has_value(), text.value_or(QString()));
     close(false);
+    if (!text && below)
+        AlertView::show(below, noCodeTitle, QFileInfo(path).fileName(), {QStringLiteral("好")});
 }
 
 void QrDecoderViewController::pickPicture() {
@@ -97,11 +110,15 @@ void QrDecoderViewController::cancel() {
     close(true);
 }
 
-void QrDecoderViewController::close(bool animated, std::function<void()> done) {
+ViewController *QrDecoderViewController::presentedScreen() {
     NavigationController *wrapper = navigationController();
-    ViewController *shown = this;
     if (wrapper && wrapper->presentingViewController())
-        shown = wrapper;
+        return wrapper;
+    return this;
+}
+
+void QrDecoderViewController::close(bool animated, std::function<void()> done) {
+    ViewController *shown = presentedScreen();
     if (shown->presentingViewController()) {
         shown->dismissViewController(animated, std::move(done));
         return;

@@ -19,6 +19,9 @@ public:
     // success is false, with no text, when nothing was read or the code's text is empty (camera).
     using Completion = std::function<void(bool success, const QString &text)>;
 
+    // What the user is told when a picture from the album holds no QR code; the file's name follows.
+    static inline const QString noCodeTitle = QStringLiteral("图片中没有二维码");
+
     static std::shared_ptr<QrDecoderViewController> create(Completion completion);
 
     bool hasCamera() const { return hasCamera_; }
@@ -42,6 +45,8 @@ private:
     explicit QrDecoderViewController(Completion completion);
     friend class ViewController;
 
+    // The screen as it was presented: itself, or the navigation controller it was presented in.
+    ViewController *presentedScreen();
     // Closes the screen, or the navigation controller it was presented in.
     void close(bool animated, std::function<void()> done = {});
 

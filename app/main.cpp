@@ -9,6 +9,7 @@
 #include "app/WwwWatcher.h"
 #include "app/automation/AutomationAccess.h"
 #include "app/automation/AutomationServer.h"
+#include "app/automation/InspectorDoor.h"
 #include "app/recorder/LocatorFinder.h"
 #include "app/recorder/PickMode.h"
 #include "app/recorder/Recorder.h"
@@ -31,6 +32,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
@@ -200,11 +203,13 @@ int main(int argc, char **argv) {
             return usageError(error);
     }
 
-    const int inspectorPort = options.automationPort && options.remoteDebuggingPort == 0
-                                  ? freeLocalPort()
-                                  : options.remoteDebuggingPort;
-    // On the Chromium engine its browser serves the inspector instead.
+    // Opened for the relay alone, the inspector is kept to the relay's own connections (on QtWebEngine;
+    // Chromium's listens in its own process, where that guard cannot reach).
     const bool chromium = options.engine == CommandLineOptions::Engine::Chromium;
+    const bool inspectorForRelay = options.automationPort && options.remoteDebuggingPort == 0;
+    const int inspectorPort = inspectorForRelay ? freeLocalPort() : options.remoteDebuggingPort;
+    if (inspectorForRelay && inspectorPort > 0 && !chromium)
+        InspectorDoor::shared().guard(quint16(inspectorPort));
     WebEngineEnvironment::prepare({options.headless, chromium ? 0 : inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);
@@ -215,6 +220,12 @@ int main(int argc, char **argv) {
     ApplicationFolders::setAppDir(appDir);
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     startLog(options, appDir, homeDir);
+    if (options.remoteDebuggingPort > 0)
+        Log::print(
+            QStringLiteral("--remote-debugging: the web inspector on 127.0.0.1:%d has no token: any local "
+                           "process can run script in the pages (the automation endpoint's relay asks "
+                           "for its token)."),
+            {options.remoteDebuggingPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
     if (!startBrowser(options, homeDir, inspectorPort))
@@ -267,6 +278,11 @@ int main(int argc, char **argv) {
         automation = startAutomation(delegate, options, inspectorPort, *automationToken, &error);
         if (!automation)
             return usageError(error);
+        if (parentPipe)
+            parentPipe->tell(
+                QJsonDocument(QJsonObject{{QStringLiteral("automation"),
+                                           QStringLiteral("http://127.0.0.1:%1/").arg(automation->port())}})
+                    .toJson(QJsonDocument::Compact));
     }
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());

@@ -1,11 +1,13 @@
 // The container's speed and memory: bridge round trip against a bare web channel round trip (and the
 // same command sent by the bare client, for the command's own share), in alternating blocks; a burst of
-// calls after each round; process start to first page, push to loaded page, and PSS at 1, 5 and 10 pages.
+// calls after each round; push to loaded page; PSS at 1, 5 and 10 pages; start-up against the floor
+// (StartupComparison).
 // With the argument "push-pop": only 1000 push/pop cycles, and how much the PSS grew after the first
 // 100. LUMO_BENCH_SHORT=1: small counts (bench/BenchRun.h).
 #include "../tests/support/PageHarness.h"
 #include "../tests/support/TestApplication.h"
 #include "BenchRun.h"
+#include "StartupComparison.h"
 #include "core/CommandBatch.h"
 #include "core/JsonReader.h"
 #include "core/LumoCoreViewController.h"
@@ -16,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -319,40 +320,6 @@ void pushPopCycles() {
                 end.anonymousMb - afterSettled.anonymousMb);
 }
 
-// Process start to the sample page's first console line, offscreen or in a window on the display.
-void startTimings(const QString &program, bool headless) {
-    QList<double> starts;
-    QStringList arguments{QStringLiteral("--home"), QDir::tempPath() + QStringLiteral("/lumo-bench-home"),
-                          QStringLiteral("--quit-after"), QStringLiteral("30")};
-    if (headless)
-        arguments << QStringLiteral("--headless");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // This process's own engine settings are not the container's.
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
-    const int runs = BenchRun::count(5, 1);
-    for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(program, arguments);
-        QByteArray output;
-        while (!output.contains("Lumo sample page loaded") && timer.elapsed() < 30000 &&
-               process.state() != QProcess::NotRunning)
-            if (process.waitForReadyRead(100))
-                output += process.readAll();
-        if (!output.contains("Lumo sample page loaded"))
-            BenchRun::missed("lumo-debug did not show its first page");
-        starts << timer.nsecsElapsed() / 1e6;
-        process.kill();
-        process.waitForFinished();
-    }
-    std::printf("process start to first page loaded, %s (median of %d, ms): %.0f (budget %d)\n",
-                headless ? "offscreen" : "in a window", runs, median(starts), headless ? 150 : 250);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -376,10 +343,7 @@ int main(int argc, char **argv) {
         pushTimingsAndMemory();
     if (bridgeOnly || pagesOnly)
         return BenchRun::exitCode();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/lumo-debug");
-    startTimings(program, true);
-    // Under xvfb-run (or on a desktop) the window's start is measured too.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        startTimings(program, false);
+    // Start-up as a ratio to the bare engine program's, offscreen and in a window.
+    StartupComparison::run(BenchRun::count(5, 1));
     return BenchRun::exitCode();
 }

@@ -1,6 +1,7 @@
 // A routed native request against the same request answered by a local server, in one run, and the
 // cost of requests held by a route. Budget: the routed median at most 0.5 ms above the server's;
 // held requests take no processor time while held (nothing polls).
+#include "app/automation/AutomationRouter.h"
 #include "app/automation/EventJournal.h"
 #include "app/automation/NetworkRoutes.h"
 #include "bench/HttpTiming.h"
@@ -66,10 +67,12 @@ int main(int argc, char **argv) {
 
     EventJournal journal;
     NetworkRoutes routes(&journal);
+    AutomationRouter router;
+    routes.addTo(router);
     HttpClient client;
     const auto ignore = [](const AutomationReply &) {};
-    routes.run(
-        QStringLiteral("POST"), QStringLiteral("/route"),
+    router.run(
+        QStringLiteral("POST"), QStringLiteral("/route"), QUrlQuery(),
         R"({"url": "**/routed", "response": {"headers": {"Content-Type": "application/json"}, "body": "[{\"name\":\"Ada\"},{\"name\":\"Grace\"}]"}})",
         ignore);
     timeSequentialGets(client, server.url(QStringLiteral("/warm")), 50);
@@ -81,8 +84,8 @@ int main(int argc, char **argv) {
         routed << timeSequentialGets(client, server.url(QStringLiteral("/routed")), sequential / 5);
     }
 
-    routes.run(QStringLiteral("POST"), QStringLiteral("/route"), R"({"url": "**/held", "hold": true})",
-               ignore);
+    router.run(QStringLiteral("POST"), QStringLiteral("/route"), QUrlQuery(),
+               R"({"url": "**/held", "hold": true})", ignore);
     int answered = 0;
     for (int i = 0; i < held; ++i)
         client.send(

@@ -6,6 +6,7 @@
 // lumo-debug built). CALLS=N.
 import WebSocket from '../testing/node_modules/ws/wrapper.mjs';
 import { chromium } from '../testing/node_modules/playwright-core/index.mjs';
+import { createServer } from 'node:net';
 import { launch } from '../testing/index.js';
 
 const calls = Number(process.env.CALLS ?? 2000);
@@ -35,13 +36,24 @@ function evaluator(socket) {
   });
 }
 
-const lumo = await launch();
+// The inspector's own port, opened as a user would (--remote-debugging): the client opens none.
+function freePort() {
+  return new Promise(done => {
+    const server = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+const inspectorPort = await freePort();
+const lumo = await launch({ args: ['--remote-debugging', String(inspectorPort)] });
 try {
   const auth = { Authorization: `Bearer ${lumo._token}` };
   const list = await (await fetch(`${lumo.baseUrl}json/list`, { headers: auth })).json();
   const page = list.find(target => target.type === 'page');
   const relayed = await open(page.webSocketDebuggerUrl, auth);
-  const straight = await open(`ws://127.0.0.1:${lumo.devtoolsPort}/devtools/page/${page.id}`);
+  const straight = await open(`ws://127.0.0.1:${inspectorPort}/devtools/page/${page.id}`);
   const relay = evaluator(relayed);
   const inspector = evaluator(straight);
   for (let i = 0; i < 100; ++i) await relay(), await inspector();

@@ -1,5 +1,6 @@
 #include "core/ContainerViewController.h"
 
+#include "core/AppRoutes.h"
 #include "core/CommandBridge.h"
 #include "core/ContainerPlugin.h"
 #include "core/Log.h"
@@ -8,7 +9,6 @@
 #include "core/WebViewPool.h"
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
-#include "platform/views/QuickEngine.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -76,21 +76,24 @@ void ContainerViewController::createWebView(QQuickItem *root) {
         [bridge = bridge_](const QString &batch) { return bridge ? bridge->runBatch(batch) : QString(); });
     webView_->setNavigationPolicy([this](const QUrl &url) { return decideNavigation(url); });
     connect(webView_.get(), &WebView::loadStarted, this, &ContainerViewController::pageLoadStarted);
-    connect(webView_.get(), &WebView::loadFinished, this, [](const QUrl &url, bool ok, const QString &error) {
-        if (!ok)
-            Log::print(QStringLiteral("Failed to load %@: %@"), {url.toString(), error});
-    });
+    connect(webView_.get(), &WebView::loadFinished, this,
+            [this](const QUrl &url, bool ok, const QString &error) {
+                if (!ok)
+                    Log::print(QStringLiteral("Failed to load %@: %@"), {url.toString(), error});
+                startPageLoadFinished(ok);
+            });
     connect(webView_.get(), &WebView::consoleMessage, this,
             [](int level, const QString &message, int lineNumber, const QString &sourceId) {
+                if (PageConsoleMessage::deliverClaimed(message))
+                    return;
                 explainUnsupported(message);
                 Log::write(PageConsoleMessage::entry(level, message, lineNumber, sourceId,
                                                      ApplicationFolders::wwwDir()));
             });
     connect(webView_.get(), &WebView::renderProcessTerminated, this, &ContainerViewController::rendererEnded);
-    if (QQuickItem *item = webView_->item()) {
+    // The view fills its parent itself, at the window's zoom.
+    if (QQuickItem *item = webView_->item())
         item->setParentItem(root);
-        QuickEngine::fillParent(item);
-    }
 }
 
 ContainerPlugin *ContainerViewController::pluginForService(const QString &service) {
@@ -118,23 +121,38 @@ ContainerPlugin *ContainerViewController::pluginOfClass(const QString &className
 }
 
 std::optional<QUrl> ContainerViewController::resolveStartPage(const QString &startPage) {
-    if (startPage.contains(QLatin1String("://")))
-        return QUrl(startPage);
-    const QFileInfo file(QDir(ApplicationFolders::wwwDir()).filePath(startPage));
-    if (!file.isFile())
+    const QString www = ApplicationFolders::wwwDir();
+    const bool relative = !startPage.contains(QLatin1String("://"));
+    // A relative start page names a file up to its fragment: a query part is part of that name.
+    if (relative && startPage.section(QLatin1Char('#'), 0, 0).contains(QLatin1Char('?')))
         return std::nullopt;
-    return WwwOrigin::url(startPage);
+    QUrl url = relative ? WwwOrigin::url(startPage) : QUrl(startPage);
+    if (const auto origin = WwwOrigin::fromFileLocation(url, www))
+        url = *origin;
+    if (WwwOrigin::contains(url) &&
+        !AppRoutes::servedFile(url, www, ContainerConfiguration::shared().startPage()))
+        return std::nullopt;
+    return url;
 }
 
 void ContainerViewController::loadStartPage() {
     if (const auto url = resolveStartPage(startPage_)) {
+        startPageState_ = StartPageState::Loading;
         loadUrl(*url);
         return;
     }
+    startPageState_ = StartPageState::Missing;
+    const auto inWww = AppRoutes::startPagePath(startPage_);
+    const QString named = startPage_.contains(QLatin1String("://")) && inWww ? *inWww : startPage_;
     const QString text =
-        Log::format(QStringLiteral("ERROR: Start Page at '%@/%@' was not found."), {wwwFolder, startPage_});
+        Log::format(QStringLiteral("ERROR: Start Page at '%@/%@' was not found."), {wwwFolder, named});
     Log::write(text);
     webView_->loadHtml(QStringLiteral("<html><body> %1 </body></html>").arg(text.toHtmlEscaped()), QUrl());
+}
+
+void ContainerViewController::startPageLoadFinished(bool ok) {
+    if (startPageState_ == StartPageState::Loading)
+        startPageState_ = ok ? StartPageState::Loaded : StartPageState::Missing;
 }
 
 void ContainerViewController::loadUrl(const QUrl &url) {

@@ -45,9 +45,12 @@ public:
     // Loads a location in the page, with the access list applied; a refused one shows a page that
     // names it and the configuration element that allows it.
     void loadUrl(const QUrl &url);
-    // The location of a start page text: absolute when it holds "://", else a file under www/.
-    // Nothing when a relative start page names no file.
+    // The location of a start page text: absolute when it holds "://", else a path of www/ that may
+    // carry a query and a fragment ("index.html#/a"); a file location inside www/ and a path become
+    // locations of the application's origin. Nothing when that origin has nothing to answer it with.
     static std::optional<QUrl> resolveStartPage(const QString &startPage);
+    // Whether the start page was not found or its first load failed (a remote 404 among them).
+    bool startPageMissing() const { return startPageState_ == StartPageState::Missing; }
 
     // Deletes every entry of the home's tmp/ folder; done when the application terminates.
     static void cleanTemporaryDirectory();
@@ -62,6 +65,7 @@ protected:
 private:
     void createWebView(QQuickItem *root);
     void loadStartPage();
+    void startPageLoadFinished(bool ok);
     bool decideNavigation(const QUrl &url);
     void showRefusedLocation(const QUrl &url);
     void pageLoadStarted();
@@ -71,6 +75,8 @@ private:
     QMap<QString, QString> settings_;
     AccessList accessList_;
     bool showsSplashScreen_ = true;
+    enum class StartPageState { NotLoaded, Loading, Loaded, Missing };
+    StartPageState startPageState_ = StartPageState::NotLoaded;
     std::unique_ptr<WebView> webView_;
     QPointer<CommandBridge> bridge_;
     QHash<QString, std::shared_ptr<ContainerPlugin>> plugins_;

@@ -1,5 +1,6 @@
 #include "core/RemoteRequestFilter.h"
 
+#include "core/AppRoutes.h"
 #include "core/ContainerConfiguration.h"
 #include "core/Log.h"
 #include "core/PageConsoleMessage.h"
@@ -53,6 +54,17 @@ void RemoteRequestFilter::install() {
         new RemoteRequestFilter(AccessList(ContainerConfiguration::shared().allowedHosts()), profile));
 }
 
+// A page of www/ opened by its file location would be a second copy of the app beside its origin's.
+bool RemoteRequestFilter::redirectToOrigin(QWebEngineUrlRequestInfo &info) {
+    if (!isPageLoad(info.resourceType()))
+        return false;
+    const auto origin = WwwOrigin::fromFileLocation(info.requestUrl(), ApplicationFolders::wwwDir());
+    if (!origin)
+        return false;
+    info.redirect(*origin);
+    return true;
+}
+
 bool RemoteRequestFilter::redirectIntoWww(QWebEngineUrlRequestInfo &info) {
     const auto inWww =
         WwwRootPaths::resolve(info.requestUrl(), info.firstPartyUrl(), ApplicationFolders::wwwDir());
@@ -66,7 +78,8 @@ bool RemoteRequestFilter::redirectIntoWww(QWebEngineUrlRequestInfo &info) {
 bool RemoteRequestFilter::reportMissingFile(QWebEngineUrlRequestInfo &info) {
     const QString www = ApplicationFolders::wwwDir();
     const QUrl url = WwwOrigin::fileLocation(info.requestUrl(), www);
-    if (!url.isLocalFile() || isPageLoad(info.resourceType()) || QFileInfo::exists(url.toLocalFile()))
+    if (!url.isLocalFile() || isPageLoad(info.resourceType()) || QFileInfo::exists(url.toLocalFile()) ||
+        AppRoutes::servedFile(info.requestUrl(), www, ContainerConfiguration::shared().startPage()))
         return false;
     logMissingFile(resourceName(info.resourceType()), info.firstPartyUrl(), url);
     return true;
@@ -83,7 +96,7 @@ RemoteRequestFilter::RemoteRequestFilter(AccessList accessList, QObject *parent)
     : QWebEngineUrlRequestInterceptor(parent), accessList_(std::move(accessList)) {}
 
 void RemoteRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info) {
-    if (redirectIntoWww(info) || reportMissingFile(info))
+    if (redirectToOrigin(info) || redirectIntoWww(info) || reportMissingFile(info))
         return;
     if (isScriptCall(info.resourceType()) && refusesScriptCall(accessList_, info.requestUrl()))
         info.block(true);

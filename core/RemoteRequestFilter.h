@@ -8,7 +8,8 @@
 // hybrid pages expect; such calls (from any page) reach only the allowed hosts. A call to any other
 // host is blocked and logged. Images, scripts, styles and frames are left to the navigation rules.
 // Absolute paths of a page from www/ are read against www/ (WwwRootPaths); a local file that a
-// page asks for and that does not exist is logged with the page that asked.
+// page asks for and that does not exist is logged with the page that asked. A page of www/ opened
+// by its file location is sent to the application's origin.
 class RemoteRequestFilter : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
+    static bool redirectToOrigin(QWebEngineUrlRequestInfo &info);
     static bool redirectIntoWww(QWebEngineUrlRequestInfo &info);
     static bool reportMissingFile(QWebEngineUrlRequestInfo &info);
 

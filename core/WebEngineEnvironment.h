@@ -14,7 +14,4 @@ public:
         bool captureEngineOutput = false;
     };
     static void prepare(const Options &options);
-    // The engine flags that make pages see the simulated device, added to the flags given; a
-    // --blink-settings given is merged with ours (the given values win).
-    static QByteArray withDeviceFlags(QByteArray flags);
 };

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QWebEngineLoadingInfo>
 
 #include <utility>
 
@@ -208,7 +209,9 @@ bool WebEngineWebView::blankPageFinished(int status, const QUrl &url) {
     return pageWaits;
 }
 
-void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText) {
+// An HTTP error's text is the engine's error page template; its status says what happened.
+void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString &errorText, int errorDomain,
+                                     int errorCode) {
     if (blankPageFinished(status, url))
         return;
     switch (status) {
@@ -223,7 +226,10 @@ void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString 
     case LoadFailed:
     case LoadStopped:
         loadTimeout_.stop();
-        emit loadFinished(url, false, errorText);
+        emit loadFinished(url, false,
+                          errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                              ? QStringLiteral("HTTP status %1").arg(errorCode)
+                              : errorText);
         break;
     default:
         break;
@@ -251,8 +257,8 @@ void WebEngineWebView::screenTurned() {
                        .arg(state.size.width())
                        .arg(state.size.height())
                        .arg(state.angle)
-                       .arg(item_->width())
-                       .arg(item_->height()));
+                       .arg(pointSize().width())
+                       .arg(pointSize().height()));
 }
 
 // A page without <meta name="viewport"> is laid out 980 points wide and shown whole, as a phone's
@@ -266,10 +272,17 @@ void WebEngineWebView::fitLayoutWidth() {
         QStringLiteral("!document.querySelector('meta[name=\"viewport\"]')"), [self](const QVariant &noMeta) {
             if (!self || !self->item_)
                 return;
-            const qreal width = self->item_->width();
-            self->item_->setProperty("zoomFactor",
+            const qreal width = self->pointSize().width();
+            self->item_->setProperty("pageZoom",
                                      noMeta.toBool() && width > 0 ? width / layoutWidthWithoutViewport : 1.0);
         });
+}
+
+// The view's size on the simulated screen, in points: the area it covers (the view itself is laid out
+// at the window's zoom and scaled back).
+QSizeF WebEngineWebView::pointSize() const {
+    const auto *area = item_->property("area").value<QQuickItem *>();
+    return area ? area->size() : item_->size();
 }
 
 void WebEngineWebView::startTimeout() {

@@ -29,7 +29,8 @@ public:
 
     // Called by the view's QML.
     Q_INVOKABLE bool allowsNavigationRequest(const QUrl &url) const { return allowsNavigation(url); }
-    Q_INVOKABLE void reportLoading(int status, const QUrl &url, const QString &errorText);
+    Q_INVOKABLE void reportLoading(int status, const QUrl &url, const QString &errorText, int errorDomain,
+                                   int errorCode);
     Q_INVOKABLE void reportConsoleMessage(int level, const QString &message, int lineNumber,
                                           const QString &sourceId);
     Q_INVOKABLE void reportRenderProcessTerminated(int status, int exitCode);
@@ -43,6 +44,7 @@ private:
     QUrl previousLocation() const;
     void screenTurned();
     void fitLayoutWidth();
+    QSizeF pointSize() const;
     void startTimeout();
     void loadTimedOut();
     bool waitsForBlankPage(std::function<void()> showPage);

@@ -1,6 +1,7 @@
 #include "core/WebViewPool.h"
 
 #include "core/ChromiumWebView.h"
+#include "core/ProcessorIdle.h"
 #include "core/WebEngineWebView.h"
 #include "platform/chromium/ChromiumBrowser.h"
 
@@ -31,11 +32,14 @@ std::unique_ptr<WebView> makeStartedView() {
 } // namespace
 
 std::unique_ptr<WebView> WebViewPool::take() {
-    std::unique_ptr<WebView> view = spare() ? std::move(spare()) : makeStartedView();
-    // A renderer starting beside the page's own would share the processor with it on the way to
-    // the page: the next spare starts once this page has loaded.
-    QObject::connect(view.get(), &WebView::loadFinished, qApp, &WebViewPool::prepareSpare,
-                     Qt::SingleShotConnection);
+    // Without a spare the page is the view's first document: a blank one first would only delay it.
+    std::unique_ptr<WebView> view = spare() ? std::move(spare()) : makeView();
+    // A renderer starting beside the page's own would share the processors with it on the way to
+    // the page and its first pictures: the next spare starts once this page has loaded and the
+    // machine has time to spare.
+    QObject::connect(
+        view.get(), &WebView::loadFinished, qApp,
+        [] { ProcessorIdle::whenIdle(qApp, &WebViewPool::prepareSpare); }, Qt::SingleShotConnection);
     return view;
 }
 

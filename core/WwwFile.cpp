@@ -1,8 +1,9 @@
 #include "core/WwwFile.h"
 
+#include "core/AppRoutes.h"
+#include "core/ContainerConfiguration.h"
 #include "core/WwwOrigin.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -10,12 +11,10 @@ WwwFile WwwFile::resolve(const QUrl &url, const QString &wwwDir) {
     const auto path = WwwOrigin::file(url, wwwDir);
     if (!path)
         return {Outcome::Refused, QString(), QByteArray()};
-    QString served = *path;
-    if (QFileInfo(served).isDir())
-        served = QDir(served).filePath(QStringLiteral("index.html"));
-    if (!QFileInfo(served).isFile())
-        return {Outcome::Missing, served, QByteArray()};
-    return {Outcome::Found, served, mimeTypeOf(served)};
+    const auto served = AppRoutes::servedFile(url, wwwDir, ContainerConfiguration::shared().startPage());
+    if (!served)
+        return {Outcome::Missing, *path, QByteArray()};
+    return {Outcome::Found, *served, mimeTypeOf(*served)};
 }
 
 // Module scripts run only with a script type; the engine reads the rest as a web server sends it.

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QUrl>
 
-// What the application's origin answers for a location, whichever engine asks: the file it names,
-// a folder's index.html; nothing outside www/.
+// What the application's origin answers for a location, whichever engine asks: the file AppRoutes
+// serves for it (the file it names, a folder's index.html, a route's start page); nothing outside www/.
 struct WwwFile {
     enum class Outcome { Found, Refused, Missing };
 

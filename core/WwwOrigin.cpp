@@ -76,3 +76,17 @@ QUrl WwwOrigin::fileLocation(const QUrl &url, const QString &wwwDir) {
     location.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     return location;
 }
+
+std::optional<QUrl> WwwOrigin::fromFileLocation(const QUrl &url, const QString &wwwDir) {
+    const QString root = QFileInfo(wwwDir).canonicalFilePath();
+    if (!url.isLocalFile() || root.isEmpty())
+        return std::nullopt;
+    const QFileInfo file(url.toLocalFile());
+    const QString path = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
+    if (!isInside(path, root))
+        return std::nullopt;
+    QUrl location = WwwOrigin::url(QDir(root).relativeFilePath(path));
+    location.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    location.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    return location;
+}

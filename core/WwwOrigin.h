@@ -31,4 +31,6 @@ public:
     static std::optional<QString> file(const QUrl &url, const QString &wwwDir);
     // The file location a location of the origin stands for; any other location as it is.
     static QUrl fileLocation(const QUrl &url, const QString &wwwDir);
+    // The location of the origin that a file location inside wwwDir stands for; nothing for others.
+    static std::optional<QUrl> fromFileLocation(const QUrl &url, const QString &wwwDir);
 };

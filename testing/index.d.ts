@@ -34,25 +34,23 @@ export interface ActionOptions {
   timeoutMs?: number;
 }
 
+// --- made from app/automation/schema/automation.json by scripts/generate-from-schema.mjs: edit the schema, not this block ---
 export type Role =
-  | 'button' | 'text' | 'textField' | 'wheel' | 'sheet' | 'alert' | 'overlay'
-  | 'menuItem' | 'statusMessage' | 'debugButton' | 'webPage';
-
-export interface Rect { x: number; y: number; width: number; height: number }
-
-/** What the recorder names at a point: a native element's locator, or a page element's selectors. */
-export interface FoundLocator {
-  kind: 'native' | 'page';
-  locator?: { role: Role; name: string } | { x: number; y: number };
-  /** In a page: what a click there records, and the element itself (what a check reads). */
-  selector?: string;
-  checkSelector?: string;
-  text: string;
-  rect: Rect;
-  /** The locator as the recorder writes it into a test. */
-  written: string;
+  | 'button' | 'text' | 'textField' | 'wheel' | 'sheet' | 'alert' | 'overlay' | 'menuItem' | 'statusMessage' | 'debugButton' | 'webPage';
+export interface Point {
+  x: number;
+  y: number;
 }
-
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+export interface Size {
+  width: number;
+  height: number;
+}
 export interface ScreenElement {
   id: string;
   role: Role;
@@ -65,6 +63,104 @@ export interface ScreenElement {
   /** Wheels: the row texts. */
   rows?: string[];
 }
+export interface PageEntry {
+  index: number;
+  url: string;
+  title: string;
+  /** The page's id, readable in the page as lumo.pageId. */
+  pageId: string;
+  loading: boolean;
+  /** The DevTools target id of the page's web view, once its first document has loaded (null before). */
+  targetId: string | null;
+}
+export interface Status {
+  app: { name: string; identifier: string; folder: string; home: string };
+  device: string;
+  screen: Size;
+  pages: PageEntry[];
+  screens: string[];
+  camera: string;
+  /** The inspector's port, when it is open. */
+  devtools: number | null;
+}
+export interface FoundLocator {
+  kind: 'native' | 'page';
+  locator?: { role: Role; name: string } | Point;
+  /** In a page: what a click there records. */
+  selector?: string;
+  /** In a page: the element itself (what a check reads). */
+  checkSelector?: string;
+  text: string;
+  rect: Rect;
+  /** The locator as the recorder writes it into a test. */
+  written: string;
+}
+export interface NetworkConditions {
+  offline: boolean;
+  latencyMs: number;
+  downloadKbps: number;
+  uploadKbps: number;
+}
+export interface NetworkRouteEntry {
+  id: number;
+  url: string;
+  method: string | null;
+  times: number | null;
+  kind: 'response' | 'abort' | 'hold';
+}
+export interface ErrorAnswer {
+  error: string;
+}
+export type AbortReason = 'failed' | 'timedOut' | 'offline' | 'refused';
+interface EventBase { seq: number; time: number }
+export type LumoEvent = EventBase & (
+  | { type: 'console'; page: string; level: 'info' | 'warning' | 'error'; text: string; source?: string; line?: number }
+  | { type: 'log'; text: string; level?: 'debug' | 'info' | 'warning' | 'error' }
+  | { type: 'pagePushed'; index: number; url: string; pageId: string }
+  | { type: 'pagePopped'; index: number; pageId: string }
+  | { type: 'pageLoaded'; pageId: string; url: string; targetId?: string }
+  | { type: 'screenShown'; screen: string; settled: boolean }
+  | { type: 'screenClosed'; screen: string; settled: boolean }
+  | { type: 'notice'; appName: string; summary: string; body: string; actions: string[]; hints: Record<string, unknown>; data: Record<string, unknown> | null; expireTimeoutMs: number }
+  | { type: 'urlOpened'; url: string }
+  | { type: 'broadcast'; name: string; object: unknown; data: Record<string, unknown> | null }
+  | { type: 'reset'; home: string }
+  | NetworkEvent
+);
+export type EventType = LumoEvent['type'];
+export type NetworkEvent =
+  | { type: 'request'; id: number; method: string; url: string; headers: Record<string, string>; plugin: string; action: string; page: string; body?: string; bodyBase64?: string; bodySize: number }
+  | { type: 'response'; id: number; method: string; url: string; status: number; headers: Record<string, string>; plugin: string; action: string; page: string; timings: { totalMs: number }; body?: string; bodyBase64?: string; bodySize: number }
+  | { type: 'requestFailed'; id: number; method: string; url: string; plugin: string; action: string; page: string; error: string; code: number; domain: string; timings: { totalMs: number } }
+  | { type: 'requestHeld'; id: number; route: number; method: string; url: string; plugin: string; action: string; page: string }
+  | { type: 'network'; offline: boolean; latencyMs: number; downloadKbps: number; uploadKbps: number };
+/** Every route of the endpoint: what it takes (body members and query items) and what it answers. */
+export interface Routes {
+  'GET /status': { request: Record<string, never>; answer: Status };
+  'GET /screen': { request: Record<string, never>; answer: { elements: ScreenElement[] } };
+  'POST /tap': { request: { id?: string; name?: string; role?: string; x?: number; y?: number; timeoutMs?: number }; answer: { tapped: ScreenElement | Point } };
+  'POST /swipe': { request: { from: Point; to: Point; durationMs?: number }; answer: { swiped: { from: Point; to: Point } } };
+  'POST /select': { request: { id?: string; name?: string; value?: string; row?: number; timeoutMs?: number }; answer: { row: number; value: string } };
+  'POST /type': { request: { id?: string; name?: string; text: string; timeoutMs?: number }; answer: { value: string } };
+  'POST /back': { request: Record<string, never>; answer: { pages: PageEntry[] } };
+  'POST /wait': { request: { name?: string; role?: string; text?: string; page?: string; gone?: boolean; settled?: boolean; timeoutMs?: number }; answer: { ok: boolean } };
+  'GET /screenshot': { request: { timeoutMs?: number }; answer: Uint8Array };
+  'GET /events': { request: { after?: number; timeoutMs?: number }; answer: { events: LumoEvent[]; last: number } };
+  'POST /location': { request: { latitude?: number; longitude?: number; off?: boolean }; answer: { location: 'off' } | { latitude: number; longitude: number } };
+  'POST /camera': { request: { path?: string; none?: boolean }; answer: { camera: string } };
+  'POST /orientation': { request: { orientation: 'portrait' | 'landscape' }; answer: { orientation: 'portrait' | 'landscape'; screen: Size } };
+  'POST /broadcast': { request: { name: string; object?: unknown; data?: Record<string, unknown> }; answer: { posted: string } };
+  'POST /reset': { request: { home?: string }; answer: { home: string; pages: PageEntry[] } };
+  'POST /locatorAt': { request: { x: number; y: number }; answer: FoundLocator };
+  'POST /route': { request: { url: string; method?: string; times?: number; response?: { status?: number; headers?: Record<string, unknown>; body?: string; bodyBase64?: string; file?: string; delayMs?: number }; abort?: AbortReason; hold?: true }; answer: NetworkRouteEntry };
+  'DELETE /route/ID': { request: Record<string, never>; answer: { removed: string } };
+  'DELETE /routes': { request: Record<string, never>; answer: { removed: number } };
+  'POST /request/ID': { request: { response?: { status?: number; headers?: Record<string, unknown>; body?: string; bodyBase64?: string; file?: string; delayMs?: number }; continue?: boolean; abort?: AbortReason }; answer: { id: string; answered: 'response' | 'abort' | 'continue' } };
+  'GET /network': { request: Record<string, never>; answer: NetworkConditions };
+  'POST /network': { request: { offline?: boolean; latencyMs?: number; downloadKbps?: number; uploadKbps?: number }; answer: NetworkConditions };
+  'GET /har': { request: Record<string, never>; answer: Record<string, unknown> };
+}
+// --- end of the block the schema makes ---
 
 export type Target = string | { id: string } | { name: string; role?: Role } | { x: number; y: number };
 export type WheelTarget = string | { id: string } | { name: string };
@@ -78,50 +174,10 @@ export interface WaitCondition {
   page?: string | RegExp;
   /** Wait until it is gone instead. */
   gone?: boolean;
+  /** And until the screen has come to rest. */
+  settled?: boolean;
 }
 
-export interface PageEntry { index: number; url: string; title: string; pageId: string; loading: boolean }
-
-export interface Status {
-  app: { name: string; identifier: string; folder: string; home: string };
-  device: string;
-  screen: { width: number; height: number };
-  pages: PageEntry[];
-  screens: string[];
-  devtools: number | null;
-}
-
-interface EventBase { seq: number; time: number }
-export type LumoEvent = EventBase & (
-  | { type: 'console'; page: string; level: 'info' | 'warning' | 'error'; text: string;
-      /** Where the console call was, when known. */
-      source?: string; line?: number }
-  | { type: 'log'; text: string; level: 'debug' | 'info' | 'warning' | 'error' }
-  | { type: 'pagePushed'; index: number; url: string; pageId: string }
-  | { type: 'pagePopped'; index: number; pageId: string }
-  | { type: 'screenShown' | 'screenClosed'; screen: string }
-  | { type: 'notice'; appName: string; summary: string; body: string; actions: string[];
-      hints: Record<string, unknown>; data: Record<string, unknown> | null; expireTimeoutMs: number }
-  | { type: 'urlOpened'; url: string }
-  | { type: 'broadcast'; name: string; object: unknown; data: Record<string, unknown> | null }
-  | { type: 'reset'; home: string }
-  | NetworkEvent);
-export type EventType = LumoEvent['type'];
-
-interface NetworkBody { body?: string; bodyBase64?: string; bodySize: number }
-export type NetworkEvent =
-  | ({ type: 'request'; id: number; method: string; url: string; headers: Record<string, string>;
-       plugin: string; action: string; page: string } & NetworkBody)
-  | ({ type: 'response'; id: number; method: string; url: string; status: number; headers: Record<string, string>;
-       plugin: string; action: string; page: string; timings: { totalMs: number } } & NetworkBody)
-  | { type: 'requestFailed'; id: number; method: string; url: string; plugin: string; action: string; page: string;
-      error: string; code: number; domain: string; timings: { totalMs: number } }
-  | { type: 'requestHeld'; id: number; route: number; method: string; url: string; plugin: string; action: string;
-      page: string }
-  | ({ type: 'network' } & NetworkConditions);
-
-export interface NetworkConditions { offline: boolean; latencyMs: number; downloadKbps: number; uploadKbps: number }
-export type AbortReason = 'failed' | 'timedOut' | 'offline' | 'refused';
 export interface RouteResponse {
   status?: number;
   headers?: Record<string, string>;
@@ -164,7 +220,8 @@ export class LumoError extends Error {
 export class Lumo {
   readonly process: ChildProcess;
   readonly baseUrl: string;
-  readonly devtoolsPort: number;
+  /** The engine's inspector port when the launch opened it (args: ['--remote-debugging', PORT]); it has no token. */
+  readonly devtoolsPort: number | undefined;
   readonly timeoutMs: number;
   readonly artifactsDir: string;
   logTail(count?: number): string[];

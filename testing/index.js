@@ -1,15 +1,16 @@
 // lumo-test: drives a Lumo hybrid application from a test script. launch() starts lumo-debug
-// headless with its automation endpoint and the web inspector on free ports; the returned Lumo
-// taps, selects and types on native screens, sets sensors, reads events, and hands out the
-// Puppeteer Page of any page of the stack.
+// headless with its automation endpoint on a free port; the returned Lumo taps, selects and types on
+// native screens, sets sensors, reads events, and hands out the Puppeteer Page of any page of the
+// stack, through the endpoint's DevTools relay and behind its token. While it waits, the client runs
+// no timer: it waits on the endpoint's long polls and on lumo-debug's own pipe.
 import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { accessSync, constants, mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync, statSync, chmodSync }
   from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, dirname, resolve, delimiter } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { setMaxListeners } from 'node:events';
 import puppeteer from 'puppeteer-core';
 import { addNetwork } from './network.js';
 import { disconnectPlaywright } from './playwright.js';
@@ -20,22 +21,31 @@ const LOG_LINES_SHOWN = 15;
 const START_TIMEOUT_MS = 30000;
 // How long an action waits for its target, unless the call or the launch says otherwise.
 const DEFAULT_TIMEOUT_MS = 5000;
-// A request's own time limit, on top of any waiting it asks the endpoint for.
-const REQUEST_LIMIT_MS = 15000;
+// How long page() and playwrightPage() wait for a page's document.
+const PAGE_TIMEOUT_MS = 10000;
+// The events after which the page stack may have changed.
+const PAGE_EVENTS = new Set(['pageLoaded', 'pagePushed', 'pagePopped', 'reset']);
 const EXECUTABLE = 'lumo-debug';
 const BUILD_TREES = ['build', 'build-release', 'build-debug'];
 const running = new Set();
 const temporaryFolders = new Set();
 
 // A test runner's exit, however it comes, ends every lumo-debug this process started and removes
-// their temporary homes. A SIGKILL skips this: lumo-debug then sees its --parent-pipe end.
+// their temporary homes. A SIGKILL skips this: lumo-debug then sees its --parent-pipe end. A launch
+// left open keeps nothing alive: the runner ends once its tests have, and says what it ended.
 function endAll() {
   for (const child of running) {
     try { child.kill('SIGKILL'); } catch { /* already gone */ }
   }
   for (const folder of temporaryFolders) rmSync(folder, { recursive: true, force: true });
 }
-process.on('exit', endAll);
+process.on('exit', () => {
+  for (const child of running) {
+    process.stderr.write(`lumo-test: lumo-debug (pid ${child.pid}) was never closed; ended as the test process exits. ` +
+                         'Call lumo.close() in an after() hook.\n');
+  }
+  endAll();
+});
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
   process.once(signal, () => { endAll(); process.kill(process.pid, signal); });
 }
@@ -48,18 +58,6 @@ export class LumoError extends Error {
     this.screenshot = screenshot;
     this.logTail = logTail ?? [];
   }
-}
-
-function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
 }
 
 function isExecutable(path) {
@@ -120,22 +118,6 @@ function locationArgument(location) {
   return ['--location', `${location.latitude},${location.longitude}`];
 }
 
-const PLACE_MARK = '\u2063';
-
-// The bridge puts a console call's place before its text between two invisible marks: the event
-// gets the text as the page wrote it, and the place as `source` and `line`.
-function consoleEvent(event) {
-  if (!event.text.startsWith(PLACE_MARK)) return event;
-  const close = event.text.indexOf(PLACE_MARK, 1);
-  if (close < 0) return event;
-  const place = event.text.slice(1, close);
-  const colon = place.lastIndexOf(':');
-  const line = Number(place.slice(colon + 1));
-  const placed = colon > 0 && Number.isInteger(line);
-  return { ...event, text: event.text.slice(close + 1), source: placed ? place.slice(0, colon) : place,
-           ...(placed ? { line } : {}) };
-}
-
 // A log line's level, named as console events name theirs: marked page and toolkit lines say it,
 // the container's own lines are information.
 function logEvent(event) {
@@ -144,31 +126,15 @@ function logEvent(event) {
 }
 
 function readableEvent(event) {
-  if (event.type === 'console') return consoleEvent(event);
-  if (event.type === 'log') return logEvent(event);
-  return event;
+  return event.type === 'log' ? logEvent(event) : event;
 }
 
-const sleep = ms => new Promise(done => setTimeout(done, ms));
-// The losing side of a race: its timer does not keep the test process alive once the race is won.
-const deadlineAfter = ms => new Promise(done => setTimeout(done, ms).unref());
+// The pipe lumo-debug watches (its end is the runner's life) and tells its endpoint's address on.
+const PARENT_PIPE_FD = 3;
 
-// The Chromium engine's inspector port opens a little after its first page has loaded (about 0.1 s): a
-// refused connection is tried again until a deadline.
-async function connectInspector(port, deadline = Date.now() + 10000) {
-  for (;;) {
-    try {
-      return await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null });
-    } catch (error) {
-      if (Date.now() > deadline || !/fetch failed/.test(error.message)) throw error;
-      await sleep(50);
-    }
-  }
-}
-
-function launchArguments(options, devtoolsPort, home) {
-  const args = ['--automation', '0', '--remote-debugging', String(devtoolsPort), '--home', home,
-                '--device', options.device ?? 'phone', '--parent-pipe', '0', ...locationArgument(options.location)];
+function launchArguments(options, home) {
+  const args = ['--automation', '0', '--home', home, '--device', options.device ?? 'phone',
+                '--parent-pipe', String(PARENT_PIPE_FD), ...locationArgument(options.location)];
   if (!options.display) args.unshift('--headless');
   if (options.engine) args.push('--engine', options.engine);
   if (options.app) args.push('--app', resolve(options.app));
@@ -177,14 +143,19 @@ function launchArguments(options, devtoolsPort, home) {
   return [...args, ...(options.args ?? [])];
 }
 
+// The inspector's own port, when the caller opened it (it has no token).
+function inspectorPort(args = []) {
+  const at = args.indexOf('--remote-debugging');
+  return at >= 0 ? Number(args[at + 1]) : undefined;
+}
+
 /**
  * Starts lumo-debug headless (or in a window on options.display) and answers when the start page has
- * loaded.
+ * loaded and can be reached through the DevTools relay.
  */
 export async function launch(options = {}) {
   const executable = findExecutable({ executable: options.executable });
   const token = randomBytes(24).toString('base64url');
-  const devtoolsPort = await freePort();
   const workDir = mkdtempSync(join(tmpdir(), 'lumo-test-'));
   const home = options.home ? resolve(options.home) : join(workDir, 'home');
   // The client's own token comes last: a caller's LUMO_AUTOMATION_TOKEN cannot lock the client out.
@@ -198,26 +169,37 @@ export async function launch(options = {}) {
     ...(options.env ?? {}),
     LUMO_AUTOMATION_TOKEN: token,
   };
-  // Standard input stays a pipe whose end lumo-debug watches (--parent-pipe 0).
-  const child = spawn(executable, launchArguments(options, devtoolsPort, home),
-                      { env, stdio: ['pipe', 'ignore', 'pipe'] });
+  // Descriptor 3 is a socket pair: lumo-debug tells the endpoint's address on it and quits at its end.
+  const child = spawn(executable, launchArguments(options, home),
+                      { env, stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   running.add(child);
   temporaryFolders.add(workDir);
-  const lumo = new Lumo(child, token, devtoolsPort, workDir, {
+  const lumo = new Lumo(child, token, inspectorPort(options.args), workDir, {
     timeoutMs: options.timeoutMs ?? DEFAULT_TIMEOUT_MS,
     artifactsDir: resolve(options.artifactsDir ?? 'lumo-test-artifacts'),
   });
   try {
     await lumo._started();
-    await lumo._startPageLoaded();
+    await lumo._untilPage(-1, 'launch()', START_TIMEOUT_MS);
   } catch (error) {
     await lumo._kill();
     throw error;
   }
+  lumo._letRunnerEnd();
   return lumo;
 }
 
 // A request body naming an element: a name alone, or the target as given.
+// Calls back with each whole line the stream gives.
+function eachLine(stream, take) {
+  let rest = '';
+  stream.on('data', chunk => {
+    const lines = (rest + chunk).split('\n');
+    rest = lines.pop();
+    for (const line of lines) take(line);
+  });
+}
+
 const targetBody = target => (typeof target === 'string' ? { name: target } : { ...target });
 const isPoint = target => typeof target === 'object' && ('x' in target || 'y' in target);
 
@@ -235,26 +217,40 @@ export class Lumo {
       child.on('exit', (code, signal) => { running.delete(child); done({ code, signal }); });
       child.on('error', error => { running.delete(child); done({ code: null, signal: null, error }); });
     });
-    // Nothing is written to lumo-debug's standard input; a closed pipe is no error of the test's.
-    child.stdin.on('error', () => {});
-    let rest = '';
+    // Every request fails at once when lumo-debug ends.
+    this._ended = new AbortController();
+    setMaxListeners(0, this._ended.signal);
+    this._exit.then(() => this._ended.abort());
+    this._pipe = child.stdio[PARENT_PIPE_FD];
+    // Nothing else is written on the pipe; a closed pipe is no error of the test's.
+    this._pipe.on('error', () => {});
+    this._pipe.setEncoding('utf8');
+    eachLine(this._pipe, line => this._told(line));
     child.stderr.setEncoding('utf8');
-    child.stderr.on('data', chunk => {
-      const lines = (rest + chunk).split('\n');
-      rest = lines.pop();
-      for (const line of lines) this._logLine(line);
-    });
+    eachLine(child.stderr, line => this._logLine(line));
+  }
+
+  // What lumo-debug tells on its parent pipe: one JSON line with the endpoint's address.
+  _told(line) {
+    try {
+      const { automation } = JSON.parse(line);
+      if (automation && !this.baseUrl) {
+        this.baseUrl = automation;
+        this._onAddress?.();
+      }
+    } catch { /* a line of another kind */ }
   }
 
   _logLine(line) {
-    const match = /^Automation: (http:\/\/127\.0\.0\.1:\d+\/) token /.exec(line);
-    if (match && !this.baseUrl) {
-      this.baseUrl = match[1];
-      this._onAddress?.();
-      return;
-    }
     this._log.push(line);
     if (this._log.length > LOG_LINES_KEPT) this._log.shift();
+  }
+
+  // Once launched, the child and its pipes keep the runner alive only while a call is in flight.
+  _letRunnerEnd() {
+    this.process.unref();
+    this._pipe.unref();
+    this.process.stderr.unref();
   }
 
   /** The last lines lumo-debug wrote to its log. */
@@ -266,11 +262,14 @@ export class Lumo {
     return `Last log lines:\n  ${this.logTail().join('\n  ')}`;
   }
 
+  // Before the endpoint exists nothing else bounds the wait: the only timer, cleared once told.
   async _started() {
     if (this.baseUrl) return;
     const address = new Promise(done => { this._onAddress = done; });
-    const timeout = deadlineAfter(START_TIMEOUT_MS).then(() => 'timeout');
+    let timer;
+    const timeout = new Promise(done => { timer = setTimeout(() => done('timeout'), START_TIMEOUT_MS); });
     const outcome = await Promise.race([address, this._exit, timeout]);
+    clearTimeout(timer);
     if (outcome === 'timeout' || !this.baseUrl) {
       const why = outcome === 'timeout' ? 'did not open its automation endpoint in time'
         : outcome?.error ? `could not start (${outcome.error.message})`
@@ -279,42 +278,55 @@ export class Lumo {
     }
   }
 
-  async _startPageLoaded(timeoutMs = START_TIMEOUT_MS) {
+  // Until the page at the index (the top one by default) has loaded, with its DevTools target
+  // when the relay is there, waking on the journal's page events only.
+  async _untilPage(index, what, timeoutMs = PAGE_TIMEOUT_MS) {
     const deadline = Date.now() + timeoutMs;
+    let after = this._pageCursor ?? 0;
     for (;;) {
-      const status = await this.status();
-      const top = status.pages.at(-1);
-      if (top && top.pageId && top.url && !top.loading) return status;
-      if (Date.now() > deadline) throw await this._failure(`The start page did not load in ${timeoutMs} ms`);
-      await sleep(15);
+      const { pages, devtools } = await this.status();
+      const wanted = pages.at(index ?? -1);
+      if (wanted && wanted.pageId && wanted.url && !wanted.loading && (wanted.targetId || devtools == null)) {
+        return wanted;
+      }
+      for (;;) {
+        const waitMs = deadline - Date.now();
+        if (waitMs <= 0) {
+          throw await this._failure(what, wanted ? `the page ${wanted.pageId || wanted.url} did not load in ${timeoutMs} ms`
+            : `the stack holds ${pages.length} pages`);
+        }
+        const { events, last } = await this._request('GET', `/events?after=${after}&timeoutMs=${waitMs}`);
+        after = this._pageCursor = Math.max(after, last);
+        if (events.some(event => PAGE_EVENTS.has(event.type))) break;
+      }
     }
   }
 
-  // One exchange with the endpoint, within its time limit; answers the status and the body (JSON,
-  // or the bytes of a picture). Only a request that got no answer throws here.
-  async _send(method, path, body, waitMs = 0) {
+  // One exchange with the endpoint; answers the status and the body (JSON, or the bytes of a
+  // picture). The endpoint answers within its own time limits (a wait within the timeoutMs it was
+  // given), and a request fails as soon as lumo-debug ends, so no timer of the client's runs.
+  // Only a request that got no answer throws here.
+  async _send(method, path, body) {
     if (!this.baseUrl) throw new LumoError('lumo-debug is not running.');
-    const limitMs = waitMs + REQUEST_LIMIT_MS;
     try {
       const response = await fetch(new URL(path, this.baseUrl), {
         method,
         headers: { Authorization: `Bearer ${this._token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
         body: body ? JSON.stringify(body) : undefined,
-        signal: AbortSignal.timeout(limitMs),
+        signal: this._ended.signal,
       });
       const picture = response.headers.get('content-type')?.startsWith('image/');
       const answer = picture ? Buffer.from(await response.arrayBuffer()) : await response.json().catch(() => ({}));
       return { status: response.status, ok: response.ok, answer };
     } catch (error) {
-      const exit = await Promise.race([this._exit, deadlineAfter(200).then(() => null)]);
-      const why = exit ? `lumo-debug ended (exit code ${exit.code}, signal ${exit.signal})`
-        : error.name === 'TimeoutError' ? `no answer in ${limitMs} ms` : error.message;
+      const exit = await this._exitWithin(200);
+      const why = exit ? `lumo-debug ended (exit code ${exit.code}, signal ${exit.signal})` : error.message;
       throw new LumoError(`${method} ${path} failed: ${why}.\n${this._logText()}`, { logTail: this.logTail() });
     }
   }
 
-  async _request(method, path, body, waitMs = 0) {
-    const { status, ok, answer } = await this._send(method, path, body, waitMs);
+  async _request(method, path, body) {
+    const { status, ok, answer } = await this._send(method, path, body);
     if (!ok) {
       throw await this._failure(`${method} ${path} ${body ? JSON.stringify(body) : ''}`.trim(), answer.error, status);
     }
@@ -349,7 +361,7 @@ export class Lumo {
 
   // An action on an element: the endpoint waits up to timeoutMs for it to be there, enabled and still.
   _act(path, body, timeoutMs = this.timeoutMs) {
-    return this._request('POST', path, { ...body, timeoutMs }, timeoutMs);
+    return this._request('POST', path, { ...body, timeoutMs });
   }
 
   status() { return this._request('GET', '/status'); }
@@ -389,7 +401,7 @@ export class Lumo {
   waitFor(condition, { timeoutMs = this.timeoutMs } = {}) {
     const body = targetBody(condition);
     if (body.page instanceof RegExp) body.page = body.page.source;
-    return this._request('POST', '/wait', { ...body, timeoutMs }, timeoutMs);
+    return this._request('POST', '/wait', { ...body, timeoutMs });
   }
 
   /** Every event recorded after a sequence number (all by default). */
@@ -405,8 +417,9 @@ export class Lumo {
     const deadline = Date.now() + timeoutMs;
     let after = this._cursor;
     for (;;) {
-      const pollMs = Math.min(Math.max(0, deadline - Date.now()), 1000);
-      const { events, last } = await this._request('GET', `/events?after=${after}&timeoutMs=${pollMs}`, undefined, pollMs);
+      // One long poll, answered at the next event or when the time is up.
+      const waitMs = Math.max(0, deadline - Date.now());
+      const { events, last } = await this._request('GET', `/events?after=${after}&timeoutMs=${waitMs}`);
       for (const event of events.map(readableEvent)) {
         if (event.type === type && predicate(event)) {
           this._cursor = event.seq;
@@ -448,47 +461,29 @@ export class Lumo {
     const answer = await this._request('POST', '/reset', home ? { home: resolve(home) } : {});
     const events = await this.events({ after: this._cursor });
     const reset = events.filter(e => e.type === 'reset').at(-1);
-    if (reset) this._cursor = reset.seq;
-    await this._startPageLoaded();
+    if (reset) this._cursor = this._pageCursor = reset.seq;
+    await this._untilPage(-1, 'reset()', START_TIMEOUT_MS);
     return answer;
   }
 
+  // Puppeteer through the endpoint's DevTools relay, behind its token.
   async _browser() {
-    if (!this._connected) this._connected = connectInspector(this.devtoolsPort);
+    if (!this._connected) {
+      this._connected = this._request('GET', '/json/version').then(({ webSocketDebuggerUrl }) => puppeteer.connect({
+        browserWSEndpoint: webSocketDebuggerUrl, headers: { Authorization: `Bearer ${this._token}` }, defaultViewport: null,
+      }));
+      this._connected.catch(() => { this._connected = undefined; });
+    }
     return this._connected;
   }
 
-  /** The Puppeteer Page of a page of the stack (the top one by default), matched by its pageId. */
+  /** The Puppeteer Page of a page of the stack (the top one by default), by its DevTools target. */
   async page(index) {
-    const deadline = Date.now() + 10000;
     const browser = await this._browser();
-    for (;;) {
-      const { pages } = await this.status();
-      const wanted = pages.at(index ?? -1);
-      if (!wanted) throw await this._failure(`page(${index})`, `the stack holds ${pages.length} pages`);
-      const seen = [];
-      if (wanted.pageId) {
-        for (const target of browser.targets().filter(t => t.type() === 'page')) {
-          const page = await target.page();
-          const id = await Promise.race([
-            page?.evaluate(() => window.lumo && window.lumo.pageId).catch(error => `(${error.message})`),
-            deadlineAfter(1000).then(() => '(no answer)')]);
-          if (id === wanted.pageId) {
-            // A page is handed over once its own document is parsed (not the blank one a web view
-            // starts on), so a test can click at once.
-            await page.waitForFunction(() => location.protocol !== 'about:' && document.readyState !== 'loading',
-                                       { timeout: Math.max(1000, deadline - Date.now()), polling: 20 }).catch(() => {});
-            return page;
-          }
-          seen.push(`${target.url()} ${id}`);
-        }
-      }
-      if (Date.now() > deadline) {
-        throw await this._failure(`page(${index})`,
-          `no web page has the pageId ${wanted.pageId}; the web pages are ${seen.join(', ') || 'none'}`);
-      }
-      await sleep(30);
-    }
+    const { targetId } = await this._untilPage(index, `page(${index ?? ''})`);
+    // The relay tells of the target as it came; Puppeteer waits for that event, with no timer.
+    const target = await browser.waitForTarget(t => t._targetId === targetId, { timeout: 0 });
+    return target.page();
   }
 
   /** The Playwright Page of a page of the stack (the top one by default); needs playwright-core. */
@@ -501,7 +496,19 @@ export class Lumo {
     if (this._connected) (await this._connected.catch(() => null))?.disconnect();
   }
 
+  // How lumo-debug ended, when it does within the time; null when not.
+  async _exitWithin(ms) {
+    let timer;
+    const late = new Promise(done => { timer = setTimeout(() => done(null), ms); });
+    try {
+      return await Promise.race([this._exit, late]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
   async _kill() {
+    this.process.ref();
     await this._disconnect();
     this.process.kill('SIGKILL');
     await this._exit;
@@ -515,11 +522,13 @@ export class Lumo {
 
   /** Ends lumo-debug; fails when it had ended by itself (a crash) before. */
   async close() {
-    const early = await Promise.race([this._exit, deadlineAfter(0).then(() => null)]);
+    const early = await this._exitWithin(0);
+    // Its end is waited for: the runner stays until then.
+    this.process.ref();
     await this._disconnect();
     if (!early) {
       this.process.kill('SIGTERM');
-      const ended = await Promise.race([this._exit, deadlineAfter(5000).then(() => null)]);
+      const ended = await this._exitWithin(5000);
       if (!ended) await this._kill();
     }
     this._removeWorkDir();

@@ -4,6 +4,9 @@
 // in `use: { lumoOptions: { ... } }`.
 import { test as base, expect } from '@playwright/test';
 import { launch } from './index.js';
+import { checkPlaywrightVersion, installedVersion } from './playwright-version.js';
+
+checkPlaywrightVersion('@playwright/test', installedVersion('@playwright/test', import.meta.url));
 
 export const test = base.extend({
   lumoOptions: [{}, { option: true, scope: 'worker' }],

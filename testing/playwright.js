@@ -1,14 +1,19 @@
 // The Playwright side of lumo-test: the pages of a running Lumo through the DevTools relay of its
 // automation endpoint, behind the same token. playwright-core is an optional peer dependency: it is
 // loaded on first use only.
+import { checkPlaywrightVersion, installedVersion } from './playwright-version.js';
+
 const browsers = new WeakMap();
 
 async function chromium() {
+  let playwright;
   try {
-    return (await import('playwright-core')).chromium;
+    playwright = await import('playwright-core');
   } catch (error) {
-    throw new Error(`lumo.playwrightPage() needs playwright-core: npm install --save-dev playwright-core (${error.message})`);
+    throw new Error(`lumo.playwrightPage() needs playwright-core: npm install --save-dev playwright-core@1.49 (${error.message})`);
   }
+  checkPlaywrightVersion('playwright-core', installedVersion('playwright-core', import.meta.url));
+  return playwright.chromium;
 }
 
 /** The Playwright Browser of the running Lumo, connected once and shared. */
@@ -29,26 +34,35 @@ export async function disconnectPlaywright(lumo) {
   if (connected) await (await connected.catch(() => null))?.close().catch(() => {});
 }
 
-const sleep = ms => new Promise(done => setTimeout(done, ms));
+// Each Page's DevTools target id, asked once of the engine (no script runs in the page).
+const targetIds = new WeakMap();
 
-/** The Playwright Page of a page of the stack (the top one by default), matched by its pageId. */
-export async function playwrightPage(lumo, index) {
-  const deadline = Date.now() + 10000;
-  const browser = await playwrightBrowser(lumo);
-  for (;;) {
-    const { pages } = await lumo.status();
-    const wanted = pages.at(index ?? -1);
-    if (!wanted) throw new Error(`playwrightPage(${index}): the stack holds ${pages.length} pages`);
-    const seen = [];
-    for (const page of browser.contexts().flatMap(context => context.pages())) {
-      const id = await page.evaluate(() => window.lumo && window.lumo.pageId).catch(error => `(${error.message})`);
-      if (wanted.pageId && id === wanted.pageId) return page;
-      seen.push(`${page.url()} ${id}`);
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`playwrightPage(${index}): no web page has the pageId ${wanted.pageId}; ` +
-                      `the web pages are ${seen.join(', ') || 'none'}`);
-    }
-    await sleep(30);
+function targetIdOf(page) {
+  if (!targetIds.has(page)) {
+    targetIds.set(page, page.context().newCDPSession(page).then(async session => {
+      const { targetInfo } = await session.send('Target.getTargetInfo');
+      await session.detach().catch(() => {});
+      return targetInfo.targetId;
+    }));
   }
+  return targetIds.get(page);
+}
+
+// The page with the target id among those Playwright knows, or, as soon as it hears of it, the next.
+async function pageOfTarget(browser, targetId) {
+  for (;;) {
+    const contexts = browser.contexts();
+    const arrived = Promise.race(contexts.map(context => new Promise(done => context.once('page', done))));
+    for (const page of contexts.flatMap(context => context.pages())) {
+      if (await targetIdOf(page).catch(() => null) === targetId) return page;
+    }
+    await arrived;
+  }
+}
+
+/** The Playwright Page of a page of the stack (the top one by default), by its DevTools target. */
+export async function playwrightPage(lumo, index) {
+  const browser = await playwrightBrowser(lumo);
+  const { targetId } = await lumo._untilPage(index, `playwrightPage(${index ?? ''})`);
+  return pageOfTarget(browser, targetId);
 }

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/PageConsoleMessage.h"
 #include "core/WebView.h"
 #include "platform/device/OutgoingActivity.h"
 #include "platform/views/ShownScreens.h"
@@ -41,8 +42,9 @@ QJsonObject noticeFields(const DesktopNotifications::Notice &notice) {
 
 } // namespace
 
-ApplicationWatcher::ApplicationWatcher(AppDelegate *delegate, EventJournal *journal)
-    : delegate_(delegate), journal_(journal) {
+ApplicationWatcher::ApplicationWatcher(AppDelegate *delegate, EventJournal *journal,
+                                       std::optional<int> inspectorPort)
+    : delegate_(delegate), journal_(journal), targets_(inspectorPort) {
     // Entries may come from any thread; the journal lives on this one.
     logSink_ = Log::addSink([this](const Log::Entry &, const QString &line) {
         QMetaObject::invokeMethod(
@@ -131,26 +133,69 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
     holdsId_.insert(view, false);
     connect(view, &QObject::destroyed, this, [this, view] { holdsId_.remove(view); });
     connect(view, &WebView::loadStarted, this, [this, view] { holdsId_[view] = false; });
-    connect(view, &WebView::loadFinished, this, [this, view, id] {
-        giveId(view, id);
-        emit pagesChanged();
-    });
-    connect(view, &WebView::consoleMessage, this, [this, id](int level, const QString &message) {
-        journal_->record(QStringLiteral("console"), {{QStringLiteral("page"), id},
-                                                     {QStringLiteral("level"), consoleLevel(level)},
-                                                     {QStringLiteral("text"), message}});
-    });
+    connect(view, &WebView::loadFinished, this, [this, view, id] { documentLoaded(view, id); });
+    connect(view, &WebView::consoleMessage, this,
+            [this, id](int level, const QString &message, int lineNumber, const QString &sourceId) {
+                recordConsole(id, level, message, lineNumber, sourceId);
+            });
+    // A document that finished loading before the view was watched (a load not yet begun is not one).
     QQuickItem *item = view->item();
-    if (item && !item->property("loading").toBool() && !view->url().isEmpty())
-        giveId(view, id);
+    if (item && !item->property("loading").toBool() && item->property("loadProgress").toInt() == 100 &&
+        !view->url().isEmpty())
+        documentLoaded(view, id);
+}
+
+// The text as the page wrote it; the place of the call in members of its own.
+void ApplicationWatcher::recordConsole(const QString &id, int level, const QString &message, int lineNumber,
+                                       const QString &sourceId) {
+    if (PageConsoleMessage::isClaimed(message))
+        return;
+    const PageConsoleMessage::Parts parts = PageConsoleMessage::parts(message, lineNumber, sourceId);
+    QJsonObject fields{{QStringLiteral("page"), id},
+                       {QStringLiteral("level"), consoleLevel(level)},
+                       {QStringLiteral("text"), parts.text}};
+    if (!parts.source.isEmpty())
+        fields.insert(QStringLiteral("source"), parts.source);
+    if (parts.line > 0)
+        fields.insert(QStringLiteral("line"), parts.line);
+    journal_->record(QStringLiteral("console"), fields);
+}
+
+// The id is offered and the view's target looked up at once; the load is recorded when both are
+// done, the document then holding its id (when it has the bridge) and every way into it known.
+void ApplicationWatcher::documentLoaded(WebView *view, const QString &id) {
+    struct Load {
+        int waiting = 2;
+        QString target;
+    };
+    const auto load = std::make_shared<Load>();
+    const auto done = [this, view = QPointer<WebView>(view), id, load] {
+        if (--load->waiting > 0 || !view)
+            return;
+        QJsonObject fields{{QStringLiteral("pageId"), id}, {QStringLiteral("url"), view->url().toString()}};
+        if (!load->target.isEmpty())
+            fields.insert(QStringLiteral("targetId"), load->target);
+        journal_->record(QStringLiteral("pageLoaded"), fields);
+        emit pagesChanged();
+    };
+    targets_.find(view, [load, done](const QString &target) {
+        load->target = target;
+        done();
+    });
+    giveId(view, id, done);
+    emit pagesChanged();
 }
 
 // At each document's load, and again when the pages are asked for while a document has not taken it.
-void ApplicationWatcher::giveId(WebView *view, const QString &id) {
+void ApplicationWatcher::giveId(WebView *view, const QString &id, const std::function<void()> &offered) {
     view->evaluateScript(QStringLiteral("window.lumo ? (window.lumo.pageId = '%1', true) : false").arg(id),
-                         [this, view = QPointer<WebView>(view)](const QVariant &taken) {
-                             if (view && taken.toBool() && holdsId_.contains(view))
+                         [this, view = QPointer<WebView>(view), offered](const QVariant &taken) {
+                             if (!view || !holdsId_.contains(view))
+                                 return;
+                             if (taken.toBool())
                                  holdsId_[view] = true;
+                             if (offered)
+                                 offered();
                          });
 }
 
@@ -169,13 +214,15 @@ QJsonArray ApplicationWatcher::pages() {
         QQuickItem *item = view ? view->item() : nullptr;
         if (view && holdsId_.contains(view) && !holdsId_.value(view) && item &&
             !item->property("loading").toBool())
-            giveId(view, pageIdOf(page));
-        pages.append(
-            QJsonObject{{QStringLiteral("index"), i},
-                        {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},
-                        {QStringLiteral("title"), item ? item->property("title").toString() : QString()},
-                        {QStringLiteral("loading"), item ? item->property("loading").toBool() : true},
-                        {QStringLiteral("pageId"), pageIdOf(page)}});
+            giveId(view, pageIdOf(page), {});
+        pages.append(QJsonObject{
+            {QStringLiteral("index"), i},
+            {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},
+            {QStringLiteral("title"), item ? item->property("title").toString() : QString()},
+            {QStringLiteral("loading"), item ? item->property("loading").toBool() : true},
+            {QStringLiteral("pageId"), pageIdOf(page)},
+            {QStringLiteral("targetId"),
+             view && !targets_.of(view).isEmpty() ? QJsonValue(targets_.of(view)) : QJsonValue()}});
     }
     return pages;
 }

@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 
 AutomationServer::AutomationServer(AppDelegate *delegate, std::optional<int> devtoolsPort)
-    : routes_(delegate, devtoolsPort), devtoolsPort_(devtoolsPort) {
+    : endpoint_(delegate, devtoolsPort), devtoolsPort_(devtoolsPort) {
     connect(&listener_, &QTcpServer::newConnection, this, &AutomationServer::accept);
 }
 
@@ -71,8 +71,8 @@ void AutomationServer::serve(HttpConnection *connection, const HttpRequest &requ
                 404, QStringLiteral("The web inspector is not open (start with --remote-debugging).")));
         return;
     }
-    routes_.run(QString::fromLatin1(request.method), path, QUrlQuery(request.url), request.body,
-                connection->answerer());
+    endpoint_.run(QString::fromLatin1(request.method), path, QUrlQuery(request.url), request.body,
+                  connection->answerer());
 }
 
 void AutomationServer::upgrade(HttpConnection *connection, const HttpRequest &request) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/automation/AutomationAccess.h"
-#include "app/automation/AutomationRoutes.h"
+#include "app/automation/AutomationEndpoint.h"
 #include "app/automation/HttpRequest.h"
 
 #include <QList>
@@ -28,7 +28,7 @@ public:
     // Listens on the port (0 picks a free one); false with the reason when it cannot.
     bool start(quint16 port, const QString &token, QString *error);
     quint16 port() const { return listener_.serverPort(); }
-    AutomationRoutes &routes() { return routes_; }
+    AutomationEndpoint &endpoint() { return endpoint_; }
 
 private:
     void accept();
@@ -37,7 +37,7 @@ private:
     void upgrade(HttpConnection *connection, const HttpRequest &request);
 
     QTcpServer listener_;
-    AutomationRoutes routes_;
+    AutomationEndpoint endpoint_;
     std::optional<int> devtoolsPort_;
     std::unique_ptr<AutomationAccess> access_;
     DevToolsRelay *relay_ = nullptr;

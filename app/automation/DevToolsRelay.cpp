@@ -2,19 +2,13 @@
 
 #include "app/automation/DevToolsSession.h"
 #include "app/automation/HttpConnection.h"
+#include "app/automation/InspectorRequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTcpSocket>
-
-namespace {
-
-constexpr int inspectorTimeoutMs = 5000;
-
-} // namespace
 
 DevToolsRelay::DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *parent)
     : QObject(parent), inspectorPort_(inspectorPort), ownPort_(ownPort), sessions_(new QObject) {
@@ -103,17 +97,13 @@ void DevToolsRelay::relay(HttpConnection *connection, const QByteArray &key, con
 }
 
 void DevToolsRelay::fetch(const QString &path, Targets done) {
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(inspectorPort_).arg(path)));
-    request.setTransferTimeout(inspectorTimeoutMs);
-    QNetworkReply *reply = network_.get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            done({}, QStringLiteral("The web inspector did not answer (%1).").arg(reply->errorString()));
-            return;
-        }
-        done(reply->readAll(), {});
-    });
+    InspectorRequest::get(
+        inspectorPort_, path, this, [done = std::move(done)](const QByteArray &body, const QString &error) {
+            if (!error.isEmpty())
+                done({}, QStringLiteral("The web inspector did not answer (%1).").arg(error));
+            else
+                done(body, {});
+        });
 }
 
 // The inspector's answer with the spare web view left out and every address on the endpoint's port.
@@ -122,7 +112,7 @@ QByteArray DevToolsRelay::shown(const QByteArray &json) const {
     if (document.isArray()) {
         QJsonArray targets;
         for (const QJsonValue &target : document.array())
-            if (!DevToolsSession::isSpare(target.toObject().value(QStringLiteral("url")).toString()))
+            if (!DevToolsProtocol::isSpare(target.toObject().value(QStringLiteral("url")).toString()))
                 targets.append(target);
         document.setArray(targets);
     }

@@ -3,7 +3,6 @@
 #include "app/automation/AutomationReply.h"
 #include "app/automation/HttpRequest.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QThread>
 
@@ -31,7 +30,6 @@ private:
 
     quint16 inspectorPort_;
     quint16 ownPort_;
-    QNetworkAccessManager network_;
     QThread sessionThread_;
     QObject *sessions_;
 };

@@ -1,14 +1,11 @@
 #include "app/automation/DevToolsSession.h"
 
 #include "app/automation/HttpConnection.h"
+#include "app/automation/InspectorDoor.h"
+#include "app/automation/WebSocketHandshake.h"
 #include "core/Log.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -28,57 +25,21 @@ constexpr quint16 closeWrongData = 1007;
 constexpr quint16 closePolicyViolated = 1008;
 constexpr quint16 closeTooBig = 1009;
 
-const QString spareMark = QStringLiteral("lumo-debug-spare-web-view");
 const QString inspectorGone = QStringLiteral("The web inspector went away.");
-
-// Commands the engine refuses that a browser with one default context accepts with nothing to say.
-const QSet<QString> &answeredHere() {
-    static const QSet<QString> methods{QStringLiteral("Browser.setDownloadBehavior")};
-    return methods;
-}
-
-// Commands that end the engine's process here (its synthetic gestures have no target in a Qt view).
-bool endsTheEngine(const QString &method) {
-    static const QSet<QString> methods{QStringLiteral("Input.synthesizePinchGesture"),
-                                       QStringLiteral("Input.synthesizeScrollGesture"),
-                                       QStringLiteral("Input.synthesizeTapGesture")};
-    return methods.contains(method);
-}
-
-QJsonObject refusal(const QString &method) {
-    return {{QStringLiteral("code"), -32000},
-            {QStringLiteral("message"),
-             method + QStringLiteral(" is not available in lumo-debug (the web engine "
-                                     "would end on it); send Input.dispatchTouchEvent, or "
-                                     "use lumo.tap and lumo.swipe.")}};
-}
 
 QByteArray text(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject parsed(QByteArrayView message) {
-    return QJsonDocument::fromJson(QByteArray::fromRawData(message.data(), message.size())).object();
-}
-
-QJsonObject targetInfo(const QJsonObject &message) {
-    return message.value(QStringLiteral("params")).toObject().value(QStringLiteral("targetInfo")).toObject();
-}
-
-QByteArray headerValue(const QByteArray &head, const QByteArray &name) {
-    for (const QByteArray &line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
 }
 
 } // namespace
 
 DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey, quint16 inspectorPort,
                                  const QString &path, QObject *parent)
-    : QObject(parent), client_(client), inspector_(new QTcpSocket(this)), clientKey_(clientKey), path_(path) {
+    : QObject(parent), client_(client), inspector_(new QTcpSocket(this)), clientKey_(clientKey), path_(path),
+      protocol_(
+          path.startsWith(QLatin1String("/devtools/page/")),
+          [this](const QJsonObject &message) { toClient(message); },
+          [this](const QJsonObject &command) { toInspector(command); }) {
     client_->setParent(this);
     connect(client_, &QTcpSocket::disconnected, this, [this] {
         end(closeNormal, {});
@@ -102,36 +63,27 @@ DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey
         refuse(AutomationReply::error(504, QStringLiteral("The web inspector did not answer the upgrade.")));
     });
     handshakeTimer_.start(inspectorTimeoutMs);
+    // From a port of its own, which the inspector's door lets through.
+    inspector_->bind(QHostAddress::LocalHost, 0);
+    inspectorLocalPort_ = inspector_->localPort();
+    InspectorDoor::shared().admit(inspectorLocalPort_);
     inspector_->connectToHost(QHostAddress::LocalHost, inspectorPort);
 }
 
-DevToolsSession::~DevToolsSession() = default;
+DevToolsSession::~DevToolsSession() {
+    InspectorDoor::shared().forget(inspectorLocalPort_);
+}
 
 void DevToolsSession::goAway(const QString &reason) {
     end(closeGoingAway, reason);
     client_->flush();
 }
 
-bool DevToolsSession::isSpare(const QString &url) {
-    return url.contains(spareMark);
-}
-
-QByteArray DevToolsSession::acceptKey(const QByteArray &key) {
-    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
-        .toBase64();
-}
-
 void DevToolsSession::askInspector() {
     // Relayed messages are small and answered one by one: each goes out at once.
     inspector_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QByteArray nonce(16, Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 4);
-    inspectorKey_ = nonce.toBase64();
-    inspector_->write("GET " + path_.toUtf8() +
-                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(inspector_->peerPort()) +
-                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13"
-                      "\r\nSec-WebSocket-Key: " +
-                      inspectorKey_ + "\r\n\r\n");
+    inspectorKey_ = WebSocketHandshake::newKey();
+    inspector_->write(WebSocketHandshake::request(path_, inspector_->peerPort(), inspectorKey_));
 }
 
 void DevToolsSession::readInspectorAnswer() {
@@ -140,8 +92,7 @@ void DevToolsSession::readInspectorAnswer() {
     if (end < 0 && fromInspector_.buffer.size() <= HttpConnection::maxHeadBytes)
         return;
     const QByteArray head = fromInspector_.buffer.left(end);
-    if (end < 0 || !head.startsWith("HTTP/1.1 101") ||
-        headerValue(head, "sec-websocket-accept") != acceptKey(inspectorKey_)) {
+    if (end < 0 || !WebSocketHandshake::accepted(head, inspectorKey_)) {
         refuse(AutomationReply::error(502, QStringLiteral("The web inspector refused the upgrade (%1).")
                                                .arg(QString::fromUtf8(head.left(head.indexOf('\r'))))));
         return;
@@ -171,9 +122,7 @@ void DevToolsSession::open() {
     handshakeTimer_.stop();
     const qsizetype headEnd = client_->peek(HttpConnection::maxHeadBytes + 4).indexOf("\r\n\r\n");
     client_->skip(headEnd + 4);
-    client_->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                   "Sec-WebSocket-Accept: " +
-                   acceptKey(clientKey_) + "\r\n\r\n");
+    client_->write(WebSocketHandshake::switching(clientKey_));
     client_->flush();
     connect(client_, &QTcpSocket::readyRead, this, &DevToolsSession::readClient);
     readClient();
@@ -219,7 +168,7 @@ void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool cl
         char *start = incoming.buffer.data() + used;
         WebSocketFrame::unmask(start, frame);
         used += frame.size();
-        take(frame, QByteArrayView(start, frame.size()), incoming, clientSide);
+        take(frame, start, incoming, clientSide);
     }
     if (used == incoming.buffer.size())
         incoming.buffer.clear();
@@ -227,9 +176,9 @@ void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool cl
         incoming.buffer.remove(0, used);
 }
 
-void DevToolsSession::take(const WebSocketFrame &frame, QByteArrayView bytes, Incoming &incoming,
-                           bool clientSide) {
-    const QByteArrayView payload = bytes.sliced(frame.headSize);
+// A client's frame passed on whole is masked anew, once the relay has read it.
+void DevToolsSession::take(const WebSocketFrame &frame, char *bytes, Incoming &incoming, bool clientSide) {
+    const QByteArrayView payload(bytes + frame.headSize, frame.payloadSize);
     if (frame.isControl()) {
         control(frame.opcode, payload, clientSide);
         return;
@@ -240,8 +189,13 @@ void DevToolsSession::take(const WebSocketFrame &frame, QByteArrayView bytes, In
                                     : QStringLiteral("A continuation frame continues no message."));
         return;
     }
+    QTcpSocket *to = clientSide ? inspector_ : client_;
     if (frame.final && !incoming.gathering) {
-        relay(frame.opcode, payload, bytes, clientSide);
+        if (!admit(frame.opcode, payload, clientSide))
+            return;
+        if (clientSide)
+            WebSocketFrame::remask(bytes, frame);
+        send(to, QByteArrayView(bytes, frame.size()));
         return;
     }
     // Fragments are rare: they are gathered, and the message goes on as one frame.
@@ -256,7 +210,8 @@ void DevToolsSession::take(const WebSocketFrame &frame, QByteArrayView bytes, In
     if (!frame.final)
         return;
     const QByteArray message = std::exchange(incoming.message, {});
-    relay(incoming.opcode, message, WebSocketFrame::make(incoming.opcode, message, clientSide), clientSide);
+    if (admit(incoming.opcode, message, clientSide))
+        send(to, WebSocketFrame::make(incoming.opcode, message, clientSide));
 }
 
 // The inspector is the engine's own and may send more (a large screenshot), but not without bound.
@@ -269,13 +224,26 @@ void DevToolsSession::endTooLarge(bool clientSide) {
                                 : QStringLiteral("The web inspector sent a message larger than 64 MB."));
 }
 
-void DevToolsSession::relay(quint8 opcode, QByteArrayView message, QByteArrayView frame, bool clientSide) {
-    if (opcode == WebSocketFrame::Text)
-        clientSide ? fromClient(message, frame) : fromInspector(message, frame);
-    else if (clientSide)
-        end(closeUnsupportedData, QStringLiteral("The DevTools protocol is carried in text frames only."));
-    else
-        send(client_, frame);
+// Whether a whole message goes on as it came; what the protocol keeps, or a message that breaks
+// it, does not (the latter ends the session).
+bool DevToolsSession::admit(quint8 opcode, QByteArrayView message, bool clientSide) {
+    if (opcode != WebSocketFrame::Text) {
+        if (clientSide)
+            end(closeUnsupportedData,
+                QStringLiteral("The DevTools protocol is carried in text frames only."));
+        return !clientSide;
+    }
+    if (!WebSocketFrame::isUtf8(message)) {
+        end(closeWrongData, clientSide
+                                ? QStringLiteral("A text message is not UTF-8.")
+                                : QStringLiteral("The web inspector sent a text message that is not UTF-8."));
+        return false;
+    }
+    const DevToolsProtocol::Verdict verdict =
+        clientSide ? protocol_.fromClient(message) : protocol_.fromInspector(message);
+    if (verdict == DevToolsProtocol::Verdict::NotACommand)
+        end(closeWrongData, QStringLiteral("A command must be a JSON object."));
+    return verdict == DevToolsProtocol::Verdict::PassOn;
 }
 
 void DevToolsSession::control(quint8 opcode, QByteArrayView payload, bool clientSide) {
@@ -286,243 +254,27 @@ void DevToolsSession::control(quint8 opcode, QByteArrayView payload, bool client
     }
     if (opcode != WebSocketFrame::Close)
         return;
-    if (!clientSide) {
-        end(closeGoingAway, inspectorGone);
-        return;
-    }
-    end(payload.size() >= 2 ? qFromBigEndian<quint16>(payload.data()) : closeNormal, {});
-}
-
-void DevToolsSession::fromClient(QByteArrayView message, QByteArrayView frame) {
-    // Only the few commands that the relay looks at are read; the rest pass as they came.
-    if (message.contains("Browser.") || message.contains("Target.") || message.contains("Input.synthesize")) {
-        const QJsonObject command = parsed(message);
-        if (command.isEmpty()) {
-            end(closeWrongData, QStringLiteral("A command must be a JSON object."));
-            return;
-        }
-        if (answerForEngine(command))
-            return;
-    }
-    send(inspector_, frame);
-}
-
-bool DevToolsSession::answerForEngine(const QJsonObject &command) {
-    const QString method = command.value(QStringLiteral("method")).toString();
-    const QJsonObject params = command.value(QStringLiteral("params")).toObject();
-    const bool browserLevel = !command.contains(QStringLiteral("sessionId"));
-    if (browserLevel && method == QLatin1String("Target.setDiscoverTargets"))
-        clientDiscovers_ = params.value(QStringLiteral("discover")).toBool();
-    if (browserLevel && method == QLatin1String("Target.setAutoAttach")) {
-        autoAttach_ = params.value(QStringLiteral("autoAttach")).toBool();
-        // Target events say when the spare becomes a page, so that an attaching client gets it.
-        if (autoAttach_ && !discovering_) {
-            discovering_ = true;
-            ownCommand(QStringLiteral("Target.setDiscoverTargets"), {{QStringLiteral("discover"), true}});
-        }
-    }
-    if (browserLevel && method == QLatin1String("Browser.setDownloadBehavior"))
-        keepDownloads(params);
-    const bool refused = endsTheEngine(method);
-    if (!refused && !answeredHere().contains(method))
-        return false;
-    QJsonObject answer{{QStringLiteral("id"), command.value(QStringLiteral("id"))}};
-    if (refused)
-        answer.insert(QStringLiteral("error"), refusal(method));
+    if (clientSide)
+        closedByClient(payload);
     else
-        answer.insert(QStringLiteral("result"), QJsonObject());
-    if (command.contains(QStringLiteral("sessionId")))
-        answer.insert(QStringLiteral("sessionId"), command.value(QStringLiteral("sessionId")));
-    toClient(answer);
-    return true;
+        end(closeGoingAway, inspectorGone);
 }
 
-void DevToolsSession::fromInspector(QByteArrayView message, QByteArrayView frame) {
-    bool mayConcernRelay = message.contains("Target") || message.contains("targetInfos") ||
-                           (!downloads_.isEmpty() && message.contains("Page.download")) ||
-                           (!ownIds_.isEmpty() && message.contains("\"id\":15"));
-    for (auto it = hiddenSessions_.cbegin(); !mayConcernRelay && it != hiddenSessions_.cend(); ++it)
-        mayConcernRelay = message.contains(it->toLatin1());
-    if (!mayConcernRelay) {
-        send(client_, frame);
+// The client's close is answered with its own code when that is one a close frame may carry.
+void DevToolsSession::closedByClient(QByteArrayView payload) {
+    if (payload.isEmpty()) {
+        end(closeNormal, {});
         return;
     }
-    const QJsonObject object = parsed(message);
-    if (ownIds_.remove(object.value(QStringLiteral("id")).toInt(-1)) || concernsSpare(object))
-        return;
-    reportDownload(object);
-    if (object.value(QStringLiteral("result")).toObject().contains(QStringLiteral("targetInfos"))) {
-        toClient(withoutSpare(object));
-        return;
-    }
-    send(client_, frame);
-}
-
-// True when the message is about the spare (then it is not passed on), after acting on it.
-bool DevToolsSession::concernsSpare(const QJsonObject &message) {
-    const QString method = message.value(QStringLiteral("method")).toString();
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
-    const QString session = message.value(QStringLiteral("sessionId")).toString();
-    if (hiddenSessions_.contains(session))
-        return true;
-    const QJsonObject info = targetInfo(message);
-    const QString target = info.value(QStringLiteral("targetId")).toString();
-    const bool spareNow = isSpare(info.value(QStringLiteral("url")).toString());
-    if (method == QLatin1String("Target.attachedToTarget")) {
-        if (spareNow || hiddenTargets_.contains(target)) {
-            hideAttached(params, session);
-            return true;
-        }
-        const QString attached = params.value(QStringLiteral("sessionId")).toString();
-        sessionOfTarget_.insert(target, attached);
-        if (info.value(QStringLiteral("type")).toString() == QLatin1String("page"))
-            applyDownloads(attached);
-        return false;
-    }
-    if (method == QLatin1String("Target.detachedFromTarget")) {
-        const QString detached = params.value(QStringLiteral("sessionId")).toString();
-        sessionOfTarget_.remove(params.value(QStringLiteral("targetId")).toString());
-        return hiddenSessions_.remove(detached);
-    }
-    if (method == QLatin1String("Target.targetDestroyed")) {
-        const QString destroyed = params.value(QStringLiteral("targetId")).toString();
-        return hiddenTargets_.remove(destroyed) || !clientDiscovers_;
-    }
-    if (method != QLatin1String("Target.targetCreated") &&
-        method != QLatin1String("Target.targetInfoChanged"))
-        return false;
-    const bool hidden = hiddenTargets_.contains(target);
-    if (spareNow && !hidden) {
-        hiddenTargets_.insert(target);
-        if (method == QLatin1String("Target.targetInfoChanged")) {
-            // A page already shown became the spare: to the client it has gone.
-            if (const QString attached = sessionOfTarget_.take(target); !attached.isEmpty()) {
-                hiddenSessions_.insert(attached);
-                toClient(QJsonObject{
-                    {QStringLiteral("method"), QStringLiteral("Target.detachedFromTarget")},
-                    {QStringLiteral("params"), QJsonObject{{QStringLiteral("sessionId"), attached},
-                                                           {QStringLiteral("targetId"), target}}}});
-                ownCommand(QStringLiteral("Target.detachFromTarget"),
-                           {{QStringLiteral("sessionId"), attached}});
-            }
-            if (clientDiscovers_)
-                toClient(QJsonObject{
-                    {QStringLiteral("method"), QStringLiteral("Target.targetDestroyed")},
-                    {QStringLiteral("params"), QJsonObject{{QStringLiteral("targetId"), target}}}});
-        }
-        return true;
-    }
-    if (!spareNow && hidden) {
-        revealTarget(info);
-        return true;
-    }
-    return hidden || !clientDiscovers_;
-}
-
-// The spare must not wait for a debugger that its client never hears of.
-void DevToolsSession::hideAttached(const QJsonObject &params, const QString &outerSession) {
-    const QString session = params.value(QStringLiteral("sessionId")).toString();
-    hiddenTargets_.insert(targetInfo(QJsonObject{{QStringLiteral("params"), params}})
-                              .value(QStringLiteral("targetId"))
-                              .toString());
-    hiddenSessions_.insert(session);
-    if (params.value(QStringLiteral("waitingForDebugger")).toBool())
-        ownCommand(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, session);
-    ownCommand(QStringLiteral("Target.detachFromTarget"), {{QStringLiteral("sessionId"), session}},
-               outerSession);
-}
-
-// The spare has become a page: the client hears of it as of a new one.
-void DevToolsSession::revealTarget(const QJsonObject &info) {
-    const QString target = info.value(QStringLiteral("targetId")).toString();
-    hiddenTargets_.remove(target);
-    if (clientDiscovers_)
-        toClient(QJsonObject{{QStringLiteral("method"), QStringLiteral("Target.targetCreated")},
-                             {QStringLiteral("params"), QJsonObject{{QStringLiteral("targetInfo"), info}}}});
-    if (autoAttach_)
-        ownCommand(QStringLiteral("Target.attachToTarget"),
-                   {{QStringLiteral("targetId"), target}, {QStringLiteral("flatten"), true}});
-}
-
-// The engine takes a download behaviour per page only: the browser-wide one is kept and given to every
-// page of this client, those attached now and those to come.
-void DevToolsSession::keepDownloads(const QJsonObject &params) {
-    downloads_ = params;
-    if (path_.startsWith(QLatin1String("/devtools/page/")))
-        applyDownloads({});
-    for (const QString &session : std::as_const(sessionOfTarget_))
-        applyDownloads(session);
-}
-
-void DevToolsSession::applyDownloads(const QString &session) {
-    if (downloads_.isEmpty())
-        return;
-    const QString behavior = downloads_.value(QStringLiteral("behavior")).toString();
-    QJsonObject params{{QStringLiteral("behavior"),
-                        behavior == QLatin1String("allowAndName") ? QStringLiteral("allow") : behavior}};
-    if (downloads_.contains(QStringLiteral("downloadPath")))
-        params.insert(QStringLiteral("downloadPath"), downloads_.value(QStringLiteral("downloadPath")));
-    ownCommand(QStringLiteral("Page.setDownloadBehavior"), params, session);
-}
-
-// A page's download as a browser reports it: named by its guid when the client asked for that, and
-// told as the browser's own events when the client asked for events.
-void DevToolsSession::reportDownload(const QJsonObject &message) {
-    const QString method = message.value(QStringLiteral("method")).toString();
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
-    const QString guid = params.value(QStringLiteral("guid")).toString();
-    if (method == QLatin1String("Page.downloadWillBegin")) {
-        suggestedNames_.insert(guid, params.value(QStringLiteral("suggestedFilename")).toString());
-    } else if (method == QLatin1String("Page.downloadProgress")) {
-        const QString state = params.value(QStringLiteral("state")).toString();
-        if (state == QLatin1String("completed") &&
-            downloads_.value(QStringLiteral("behavior")).toString() == QLatin1String("allowAndName"))
-            nameByGuid(guid);
-        if (state != QLatin1String("inProgress"))
-            suggestedNames_.remove(guid);
-    } else {
-        return;
-    }
-    if (downloads_.value(QStringLiteral("eventsEnabled")).toBool())
-        toClient(
-            QJsonObject{{QStringLiteral("method"), QString(method).replace(0, 4, QStringLiteral("Browser"))},
-                        {QStringLiteral("params"), params}});
-}
-
-// The engine saved the file under its suggested name, made unique with a number when taken: the
-// newest file of that name becomes the guid.
-void DevToolsSession::nameByGuid(const QString &guid) {
-    const QDir folder(downloads_.value(QStringLiteral("downloadPath")).toString());
-    const QFileInfo suggested(suggestedNames_.value(guid));
-    const QString pattern = QStringLiteral("%1*%2").arg(
-        suggested.completeBaseName(),
-        suggested.suffix().isEmpty() ? QString() : QLatin1Char('.') + suggested.suffix());
-    const QFileInfoList saved = folder.entryInfoList({pattern}, QDir::Files, QDir::Time);
-    if (!saved.isEmpty())
-        QFile::rename(saved.first().filePath(), folder.filePath(guid));
-}
-
-QJsonObject DevToolsSession::withoutSpare(QJsonObject answer) const {
-    QJsonObject result = answer.value(QStringLiteral("result")).toObject();
-    QJsonArray shown;
-    for (const QJsonValue &info : result.value(QStringLiteral("targetInfos")).toArray())
-        if (!isSpare(info.toObject().value(QStringLiteral("url")).toString()) &&
-            !hiddenTargets_.contains(info.toObject().value(QStringLiteral("targetId")).toString()))
-            shown.append(info);
-    result.insert(QStringLiteral("targetInfos"), shown);
-    answer.insert(QStringLiteral("result"), result);
-    return answer;
-}
-
-int DevToolsSession::ownCommand(const QString &method, const QJsonObject &params, const QString &session) {
-    const int id = nextOwnId_++;
-    ownIds_.insert(id);
-    QJsonObject command{
-        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
-    if (!session.isEmpty())
-        command.insert(QStringLiteral("sessionId"), session);
-    toInspector(command);
-    return id;
+    const quint16 code = payload.size() >= 2 ? qFromBigEndian<quint16>(payload.data()) : 0;
+    if (!WebSocketFrame::isValidCloseCode(code))
+        end(closeProtocolError, payload.size() < 2
+                                    ? QStringLiteral("A close frame's code is cut short.")
+                                    : QStringLiteral("A close frame has the invalid code %1.").arg(code));
+    else if (!WebSocketFrame::isUtf8(payload.sliced(2)))
+        end(closeWrongData, QStringLiteral("A close frame's reason is not UTF-8."));
+    else
+        end(code, {});
 }
 
 void DevToolsSession::toClient(const QJsonObject &message) {

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "app/automation/AutomationReply.h"
+#include "app/automation/DevToolsProtocol.h"
 #include "app/automation/WebSocketFrame.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 class QTcpSocket;
 
-// One client of the DevTools relay and its own connection to the engine's inspector. Frames pass
-// through as they were read, in place, except what a single-context browser answers itself and what
-// concerns the spare web view, which clients never see.
+// One client of the DevTools relay and its own connection to the engine's inspector: the WebSocket
+// transport of both sides. Frames pass through as they were read, in place (a client's masked anew),
+// except what the protocol keeps (DevToolsProtocol).
 class DevToolsSession : public QObject {
     Q_OBJECT
 public:
@@ -30,9 +29,6 @@ public:
 
     // Ends the session as the inspector going away does, the close sent before returning.
     void goAway(const QString &reason);
-
-    static bool isSpare(const QString &url);
-    static QByteArray acceptKey(const QByteArray &key);
 
 private:
     // A side's bytes read but not yet relayed, and a fragmented message being gathered.
@@ -55,28 +51,17 @@ private:
     void readClient();
     void readInspector();
     void readFrames(QTcpSocket *socket, Incoming &incoming, bool clientSide);
-    void take(const WebSocketFrame &frame, QByteArrayView bytes, Incoming &incoming, bool clientSide);
+    void take(const WebSocketFrame &frame, char *bytes, Incoming &incoming, bool clientSide);
     static qint64 maxMessageBytes(bool clientSide);
     void endTooLarge(bool clientSide);
-    void relay(quint8 opcode, QByteArrayView message, QByteArrayView frame, bool clientSide);
+    bool admit(quint8 opcode, QByteArrayView message, bool clientSide);
     void control(quint8 opcode, QByteArrayView payload, bool clientSide);
-    void fromClient(QByteArrayView message, QByteArrayView frame);
-    void fromInspector(QByteArrayView message, QByteArrayView frame);
-    bool answerForEngine(const QJsonObject &command);
-    bool concernsSpare(const QJsonObject &message);
-    void hideAttached(const QJsonObject &params, const QString &outerSession);
-    void revealTarget(const QJsonObject &info);
-    QJsonObject withoutSpare(QJsonObject answer) const;
-    void keepDownloads(const QJsonObject &params);
-    void applyDownloads(const QString &session);
-    void reportDownload(const QJsonObject &message);
-    void nameByGuid(const QString &guid);
+    void closedByClient(QByteArrayView payload);
     void toClient(const QJsonObject &message);
     void toInspector(const QJsonObject &command);
     void send(QTcpSocket *to, QByteArrayView frame);
     void put(QTcpSocket *to, QByteArrayView frame);
     void drain(QTcpSocket *to);
-    int ownCommand(const QString &method, const QJsonObject &params, const QString &session = {});
     void end(quint16 code, const QString &reason);
 
     QTcpSocket *client_;
@@ -84,22 +69,13 @@ private:
     QByteArray clientKey_;
     QByteArray inspectorKey_;
     QString path_;
+    quint16 inspectorLocalPort_ = 0;
     QTimer handshakeTimer_;
     Incoming fromClient_;
     Incoming fromInspector_;
     Outgoing toClient_;
     Outgoing toInspector_;
-    QSet<QString> hiddenTargets_;
-    QSet<QString> hiddenSessions_;
-    QHash<QString, QString> sessionOfTarget_;
-    QSet<int> ownIds_;
-    // The client's Browser.setDownloadBehavior, and the names pages suggested for their downloads.
-    QJsonObject downloads_;
-    QHash<QString, QString> suggestedNames_;
-    int nextOwnId_ = 1500000000;
+    DevToolsProtocol protocol_;
     bool open_ = false;
-    bool autoAttach_ = false;
-    bool clientDiscovers_ = false;
-    bool discovering_ = false;
     bool ended_ = false;
 };

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int maxDelayMs = 600000;
-
 std::optional<QList<QPair<QByteArray, QByteArray>>> headersOf(const QJsonObject &object, QString *error) {
     QList<QPair<QByteArray, QByteArray>> headers;
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -25,14 +23,10 @@ std::optional<QList<QPair<QByteArray, QByteArray>>> headersOf(const QJsonObject 
     return headers;
 }
 
-std::optional<QByteArray> bodyOf(RequestMembers &members, QString *error) {
+std::optional<QByteArray> bodyOf(const RequestMembers &members, QString *error) {
     const std::optional<QString> text = members.text(QStringLiteral("body"));
     const std::optional<QString> base64 = members.text(QStringLiteral("bodyBase64"));
     const std::optional<QString> file = members.text(QStringLiteral("file"));
-    if (int(text.has_value()) + int(base64.has_value()) + int(file.has_value()) > 1) {
-        *error = QStringLiteral("Give at most one of body, bodyBase64 and file.");
-        return std::nullopt;
-    }
     if (base64) {
         auto decoded =
             QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -55,28 +49,11 @@ std::optional<QByteArray> bodyOf(RequestMembers &members, QString *error) {
 
 } // namespace
 
-std::optional<NetworkAnswer> NetworkAnswer::read(const QJsonObject &object, QString *error) {
-    RequestMembers members(object,
-                           {QStringLiteral("status"), QStringLiteral("headers"), QStringLiteral("body"),
-                            QStringLiteral("bodyBase64"), QStringLiteral("file"), QStringLiteral("delayMs")});
-    const std::optional<double> status = members.number(QStringLiteral("status"));
-    const std::optional<double> delay = members.number(QStringLiteral("delayMs"));
-    const std::optional<QJsonObject> headerObject = members.object(QStringLiteral("headers"));
-    if (!members.error().isEmpty()) {
-        *error = QStringLiteral("response: ") + members.error();
-        return std::nullopt;
-    }
-    if ((status && (*status < 100 || *status > 599 || *status != int(*status))) ||
-        (delay && (*delay < 0 || *delay > maxDelayMs))) {
-        *error = QStringLiteral("The response's status must be a whole number from 100 to 599, its delayMs "
-                                "from 0 to %1.")
-                     .arg(maxDelayMs);
-        return std::nullopt;
-    }
+std::optional<NetworkAnswer> NetworkAnswer::read(const RequestMembers &members, QString *error) {
     NetworkAnswer answer;
-    answer.status = int(status.value_or(200));
-    answer.delayMs = int(delay.value_or(0));
-    const auto headers = headersOf(headerObject.value_or(QJsonObject()), error);
+    answer.status = int(members.number(QStringLiteral("status")).value_or(200));
+    answer.delayMs = int(members.number(QStringLiteral("delayMs")).value_or(0));
+    const auto headers = headersOf(members.object(QStringLiteral("headers")).value_or(QJsonObject()), error);
     const auto body = headers ? bodyOf(members, error) : std::nullopt;
     if (!headers || !body)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/automation/RequestMembers.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -16,7 +18,7 @@ struct NetworkAnswer {
     QByteArray body;
     int delayMs = 0;
 
-    // The answer that the JSON object names; nothing, with the error set, when a member is unknown
-    // or wrong, or the body file cannot be read.
-    static std::optional<NetworkAnswer> read(const QJsonObject &object, QString *error);
+    // The answer that the members name, checked by the schema; nothing, with the error set, when a
+    // header breaks a line, the base64 is not, or the body file cannot be read.
+    static std::optional<NetworkAnswer> read(const RequestMembers &members, QString *error);
 };

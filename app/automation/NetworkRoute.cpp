@@ -1,7 +1,6 @@
 #include "app/automation/NetworkRoute.h"
 
 #include "app/automation/RequestMembers.h"
-#include "platform/http/HttpExchange.h"
 
 #include <QJsonArray>
 
@@ -22,26 +21,7 @@ QString globExpression(const QString &glob) {
     return expression;
 }
 
-std::optional<NetworkRoute::Kind> kindOf(RequestMembers &members, QString *error) {
-    const int given = int(members.has(QStringLiteral("response"))) +
-                      int(members.has(QStringLiteral("abort"))) + int(members.has(QStringLiteral("hold")));
-    if (given != 1) {
-        *error = QStringLiteral("Give exactly one of response, abort and hold.");
-        return std::nullopt;
-    }
-    if (members.has(QStringLiteral("response")))
-        return NetworkRoute::Kind::Respond;
-    return members.has(QStringLiteral("abort")) ? NetworkRoute::Kind::Abort : NetworkRoute::Kind::Hold;
-}
-
 } // namespace
-
-const QStringList &NetworkRoute::members() {
-    static const QStringList names{QStringLiteral("url"),   QStringLiteral("method"),
-                                   QStringLiteral("times"), QStringLiteral("response"),
-                                   QStringLiteral("abort"), QStringLiteral("hold")};
-    return names;
-}
 
 std::optional<QRegularExpression> NetworkRoute::patternOf(const QString &url, QString *error) {
     static const QRegularExpression literal(QStringLiteral("^/(.+)/(i?)$"));
@@ -64,49 +44,28 @@ std::optional<QRegularExpression> NetworkRoute::patternOf(const QString &url, QS
     return pattern;
 }
 
-std::optional<NetworkRoute> NetworkRoute::read(const QJsonObject &object, QString *error) {
-    RequestMembers members(object, NetworkRoute::members());
-    const std::optional<QString> url = members.text(QStringLiteral("url"));
-    const std::optional<QString> method = members.text(QStringLiteral("method"));
+std::optional<NetworkRoute> NetworkRoute::read(const RequestMembers &members, QString *error) {
+    const QString url = members.text(QStringLiteral("url")).value_or(QString());
     const std::optional<double> times = members.number(QStringLiteral("times"));
     const std::optional<QJsonObject> response = members.object(QStringLiteral("response"));
-    const std::optional<QString> abort = members.text(QStringLiteral("abort"));
-    const std::optional<bool> hold = members.flag(QStringLiteral("hold"));
-    if (!members.error().isEmpty()) {
-        *error = members.error();
-        return std::nullopt;
-    }
-    const std::optional<Kind> kind = kindOf(members, error);
-    if (!kind)
-        return std::nullopt;
-    if (times && (*times < 1 || *times != int(*times))) {
-        *error = QStringLiteral("times must be a whole number of at least 1.");
-        return std::nullopt;
-    }
-    if ((abort && !HttpExchange::abortReasons().contains(*abort)) || (hold && !*hold)) {
-        *error =
-            hold ? QStringLiteral("hold must be true.")
-                 : QStringLiteral("abort must be one of %1.").arg(HttpExchange::abortReasons().join(u", "));
-        return std::nullopt;
-    }
     NetworkRoute route;
-    const auto pattern = patternOf(url.value_or(QString()), error);
+    const auto pattern = patternOf(url, error);
     if (!pattern)
         return std::nullopt;
     if (response) {
-        const auto answer = NetworkAnswer::read(*response, error);
+        const auto answer = NetworkAnswer::read(RequestMembers(*response), error);
         if (!answer)
             return std::nullopt;
         route.answer = *answer;
     }
-    route.url = *url;
+    route.url = url;
     route.pattern = *pattern;
-    route.withoutQuery = !url->startsWith(u'/') && !url->contains(u'?');
-    route.method = method.value_or(QString()).toUpper();
+    route.withoutQuery = !url.startsWith(u'/') && !url.contains(u'?');
+    route.method = members.text(QStringLiteral("method")).value_or(QString()).toUpper();
     if (times)
         route.timesLeft = int(*times);
-    route.kind = *kind;
-    route.abortReason = abort.value_or(QString());
+    route.kind = response ? Kind::Respond : members.has(QStringLiteral("abort")) ? Kind::Abort : Kind::Hold;
+    route.abortReason = members.text(QStringLiteral("abort")).value_or(QString());
     return route;
 }
 

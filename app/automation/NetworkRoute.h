@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/automation/NetworkAnswer.h"
+#include "app/automation/RequestMembers.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -26,9 +27,9 @@ struct NetworkRoute {
     NetworkAnswer answer;
     QString abortReason;
 
-    static const QStringList &members();
-    // The route that a POST /route body names; nothing, with the error set, when it is malformed.
-    static std::optional<NetworkRoute> read(const QJsonObject &object, QString *error);
+    // The route that a POST /route body names, its members checked by the schema; nothing, with the
+    // error set, when its pattern is malformed or its response cannot be made.
+    static std::optional<NetworkRoute> read(const RequestMembers &members, QString *error);
     // A regular expression is written /source/ or /source/i; anything else is a glob, where "**"
     // matches any text and "*" any text without "/".
     static std::optional<QRegularExpression> patternOf(const QString &url, QString *error);

@@ -1,6 +1,6 @@
 #include "app/automation/NetworkRoutes.h"
 
-#include "app/automation/RequestMembers.h"
+#include "app/automation/AutomationRouter.h"
 #include "platform/http/HttpTraffic.h"
 
 #include <QJsonArray>
@@ -11,10 +11,6 @@ namespace {
 
 // A held request with no time limit of its own waits this long before it fails as a timeout.
 constexpr int defaultHoldLimitMs = 60000;
-
-AutomationReply badRequest(const QString &sentence) {
-    return AutomationReply::error(400, sentence);
-}
 
 QJsonObject headerObject(const QList<QPair<QByteArray, QByteArray>> &headers) {
     QJsonObject object;
@@ -37,20 +33,6 @@ void putBody(QJsonObject &event, const QByteArray &body) {
     else
         event.insert(QStringLiteral("body"), text);
     event.insert(QStringLiteral("bodySize"), body.size());
-}
-
-std::optional<QJsonObject> objectOf(const QByteArray &body, QString *error) {
-    if (body.trimmed().isEmpty())
-        return QJsonObject();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        *error = QStringLiteral("The body must be a JSON object (%1).")
-                     .arg(parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                       : QStringLiteral("not an object"));
-        return std::nullopt;
-    }
-    return document.object();
 }
 
 QJsonObject conditionsJson(const HttpConditions &conditions) {
@@ -104,43 +86,30 @@ void NetworkRoutes::reset() {
     har_.clear();
 }
 
-QString NetworkRoutes::routeList() {
-    return QStringLiteral("POST /route, DELETE /route/ID, DELETE /routes, POST /request/ID, GET /network, "
-                          "POST /network, GET /har");
-}
-
-bool NetworkRoutes::run(const QString &method, const QString &path, const QByteArray &body,
-                        const AutomationAnswer &answer) {
-    static const QString routePrefix = QStringLiteral("/route/");
-    static const QString requestPrefix = QStringLiteral("/request/");
-    const bool known = path == u"/route" || path == u"/routes" || path == u"/network" || path == u"/har" ||
-                       path.startsWith(routePrefix) || path.startsWith(requestPrefix);
-    if (!known)
-        return false;
-    QString error;
-    const std::optional<QJsonObject> object = objectOf(body, &error);
-    if (!object) {
-        answer(badRequest(error));
-        return true;
-    }
-    if (method == u"POST" && path == u"/route")
-        addRoute(*object, answer);
-    else if (method == u"DELETE" && path.startsWith(routePrefix))
-        removeRoute(path.mid(routePrefix.size()), answer);
-    else if (method == u"DELETE" && path == u"/routes")
-        removeRoutes(answer);
-    else if (method == u"POST" && path.startsWith(requestPrefix))
-        answerHeld(path.mid(requestPrefix.size()), *object, answer);
-    else if (method == u"POST" && path == u"/network")
-        setNetwork(*object, answer);
-    else if (method == u"GET" && path == u"/network")
-        showNetwork(answer);
-    else if (method == u"GET" && path == u"/har")
-        answer(AutomationReply::json(har_.document()));
-    else
-        answer(AutomationReply::error(405, QStringLiteral("%1 is not taken on %2; the network routes are %3.")
-                                               .arg(method, path, routeList())));
-    return true;
+void NetworkRoutes::addTo(AutomationRouter &router) {
+    router.add(
+        QStringLiteral("POST"), QStringLiteral("/route"),
+        [this](const RequestMembers &members, const AutomationAnswer &answer) { addRoute(members, answer); });
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/route/ID"),
+               [this](const RequestMembers &members, const AutomationAnswer &answer) {
+                   removeRoute(members.parameter(), answer);
+               });
+    router.add(QStringLiteral("DELETE"), QStringLiteral("/routes"),
+               [this](const RequestMembers &, const AutomationAnswer &answer) { removeRoutes(answer); });
+    router.add(QStringLiteral("POST"), QStringLiteral("/request/ID"),
+               [this](const RequestMembers &members, const AutomationAnswer &answer) {
+                   answerHeld(members, answer);
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("/network"),
+               [this](const RequestMembers &, const AutomationAnswer &answer) { showNetwork(answer); });
+    router.add(QStringLiteral("POST"), QStringLiteral("/network"),
+               [this](const RequestMembers &members, const AutomationAnswer &answer) {
+                   setNetwork(members, answer);
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("/har"),
+               [this](const RequestMembers &, const AutomationAnswer &answer) {
+                   answer(AutomationReply::json(har_.document()));
+               });
 }
 
 bool NetworkRoutes::intercept(const std::shared_ptr<HttpExchange> &exchange) {
@@ -204,11 +173,11 @@ void NetworkRoutes::hold(const std::shared_ptr<HttpExchange> &exchange, int rout
     journal_->record(QStringLiteral("requestHeld"), event);
 }
 
-void NetworkRoutes::addRoute(const QJsonObject &object, const AutomationAnswer &answer) {
+void NetworkRoutes::addRoute(const RequestMembers &members, const AutomationAnswer &answer) {
     QString error;
-    std::optional<NetworkRoute> route = NetworkRoute::read(object, &error);
+    std::optional<NetworkRoute> route = NetworkRoute::read(members, &error);
     if (!route) {
-        answer(badRequest(error));
+        answer(AutomationReply::error(400, error));
         return;
     }
     route->id = ++lastRouteId_;
@@ -237,19 +206,10 @@ void NetworkRoutes::removeRoutes(const AutomationAnswer &answer) {
     answer(AutomationReply::json({{QStringLiteral("removed"), count}}));
 }
 
-void NetworkRoutes::answerHeld(const QString &id, const QJsonObject &object, const AutomationAnswer &answer) {
-    RequestMembers members(object,
-                           {QStringLiteral("response"), QStringLiteral("continue"), QStringLiteral("abort")});
+void NetworkRoutes::answerHeld(const RequestMembers &members, const AutomationAnswer &answer) {
+    const QString &id = members.parameter();
     const std::optional<QJsonObject> response = members.object(QStringLiteral("response"));
-    const std::optional<bool> goOn = members.flag(QStringLiteral("continue"));
     const std::optional<QString> abort = members.text(QStringLiteral("abort"));
-    const int given = int(response.has_value()) + int(goOn.value_or(false)) + int(abort.has_value());
-    if (!members.error().isEmpty() || given != 1) {
-        answer(badRequest(members.error().isEmpty()
-                              ? QStringLiteral("Give exactly one of response, continue: true and abort.")
-                              : members.error()));
-        return;
-    }
     const std::optional<quint64> number = idOf(id);
     const auto held = number ? held_.find(*number) : held_.end();
     if (held == held_.end()) {
@@ -262,15 +222,12 @@ void NetworkRoutes::answerHeld(const QString &id, const QJsonObject &object, con
     std::optional<NetworkAnswer> fulfilment;
     std::optional<HttpError> failure;
     QString error;
-    if (response && !(fulfilment = NetworkAnswer::read(*response, &error))) {
-        answer(badRequest(error));
+    if (response && !(fulfilment = NetworkAnswer::read(RequestMembers(*response), &error))) {
+        answer(AutomationReply::error(400, error));
         return;
     }
-    if (abort && !(failure = HttpExchange::abortError(*abort, exchange->request().url))) {
-        answer(badRequest(
-            QStringLiteral("abort must be one of %1.").arg(HttpExchange::abortReasons().join(u", "))));
-        return;
-    }
+    if (abort)
+        failure = HttpExchange::abortError(*abort, exchange->request().url);
     held_.erase(held);
     if (fulfilment)
         respond(exchange, *fulfilment);
@@ -284,23 +241,14 @@ void NetworkRoutes::answerHeld(const QString &id, const QJsonObject &object, con
                                                                           : QStringLiteral("continue")}}));
 }
 
-void NetworkRoutes::setNetwork(const QJsonObject &object, const AutomationAnswer &answer) {
-    RequestMembers members(object, {QStringLiteral("offline"), QStringLiteral("latencyMs"),
-                                    QStringLiteral("downloadKbps"), QStringLiteral("uploadKbps")});
+void NetworkRoutes::setNetwork(const RequestMembers &members, const AutomationAnswer &answer) {
     HttpConditions conditions = HttpTraffic::shared().conditions();
-    const std::optional<bool> offline = members.flag(QStringLiteral("offline"));
+    const std::optional<bool> offline = members.has(QStringLiteral("offline"))
+                                            ? std::optional<bool>(members.flag(QStringLiteral("offline")))
+                                            : std::nullopt;
     const std::optional<double> latency = members.number(QStringLiteral("latencyMs"));
     const std::optional<double> down = members.number(QStringLiteral("downloadKbps"));
     const std::optional<double> up = members.number(QStringLiteral("uploadKbps"));
-    const auto bad = [](std::optional<double> value) { return value && (*value < 0 || *value > 1e9); };
-    if (!members.error().isEmpty() || bad(latency) || bad(down) || bad(up)) {
-        answer(
-            badRequest(members.error().isEmpty()
-                           ? QStringLiteral("latencyMs, downloadKbps and uploadKbps must be numbers from 0 "
-                                            "(0: no limit for the rates).")
-                           : members.error()));
-        return;
-    }
     conditions.offline = offline.value_or(conditions.offline);
     conditions.latencyMs = int(latency.value_or(conditions.latencyMs));
     conditions.downloadKbps = int(down.value_or(conditions.downloadKbps));

@@ -4,6 +4,7 @@
 #include "app/automation/AutomationReply.h"
 #include "app/automation/EventJournal.h"
 #include "app/automation/NetworkRoute.h"
+#include "app/automation/RequestMembers.h"
 #include "platform/http/HttpConditions.h"
 #include "platform/http/HttpExchange.h"
 
@@ -19,18 +20,17 @@
 // client, held requests answered by the test, the network conditions, and the traffic as events
 // and as a HAR document. Each launch (reset) starts with no route, nothing held and the
 // conditions of the process's start.
+class AutomationRouter;
+
 class NetworkRoutes : public QObject {
     Q_OBJECT
 public:
     explicit NetworkRoutes(EventJournal *journal, QObject *parent = nullptr);
     ~NetworkRoutes() override;
 
-    // True when the path is one of these routes; the answer is then given, now or later.
-    bool run(const QString &method, const QString &path, const QByteArray &body,
-             const AutomationAnswer &answer);
+    // Puts the network routes on the endpoint's router.
+    void addTo(AutomationRouter &router);
     void reset();
-    // The routes taken here, as the endpoint names them in its errors.
-    static QString routeList();
 
     static constexpr qsizetype eventBodyLimit = 64 * 1024;
 
@@ -44,11 +44,11 @@ private:
     void respond(const std::shared_ptr<HttpExchange> &exchange, const NetworkAnswer &answer);
     void hold(const std::shared_ptr<HttpExchange> &exchange, int routeId);
 
-    void addRoute(const QJsonObject &object, const AutomationAnswer &answer);
+    void addRoute(const RequestMembers &members, const AutomationAnswer &answer);
     void removeRoute(const QString &id, const AutomationAnswer &answer);
     void removeRoutes(const AutomationAnswer &answer);
-    void answerHeld(const QString &id, const QJsonObject &object, const AutomationAnswer &answer);
-    void setNetwork(const QJsonObject &object, const AutomationAnswer &answer);
+    void answerHeld(const RequestMembers &members, const AutomationAnswer &answer);
+    void setNetwork(const RequestMembers &members, const AutomationAnswer &answer);
     void showNetwork(const AutomationAnswer &answer) const;
 
     void recordRequest(const HttpRequestRecord &request);

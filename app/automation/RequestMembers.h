@@ -2,29 +2,27 @@
 
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-// The members of a request's JSON object, read with their types checked: the first member of the
-// wrong type, or one the route does not take, is the request's error.
+// The members of a request once the schema has passed them (defaults in, limits kept), and the
+// path's parameter (the ID of /route/ID) when the route has one.
 class RequestMembers {
 public:
-    RequestMembers(const QJsonObject &object, const QStringList &known);
+    explicit RequestMembers(const QJsonObject &object = {}, const QString &parameter = {})
+        : object_(object), parameter_(parameter) {}
 
-    bool has(const QString &name) const { return object_.contains(name); }
-    std::optional<QString> text(const QString &name);
-    std::optional<double> number(const QString &name);
-    std::optional<bool> flag(const QString &name);
-    std::optional<QJsonObject> object(const QString &name);
+    // There and not null.
+    bool has(const QString &name) const;
+    std::optional<QString> text(const QString &name) const;
+    std::optional<double> number(const QString &name) const;
+    // False when missing.
+    bool flag(const QString &name) const { return object_.value(name).toBool(); }
+    std::optional<QJsonObject> object(const QString &name) const;
     QJsonValue value(const QString &name) const { return object_.value(name); }
-
-    // Empty while every member read so far is sound.
-    QString error() const { return error_; }
+    const QString &parameter() const { return parameter_; }
 
 private:
-    void wrongType(const QString &name, const char *expected);
-
     QJsonObject object_;
-    QString error_;
+    QString parameter_;
 };

@@ -1,6 +1,9 @@
 #include "app/automation/WebSocketFrame.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
+
+#include <cstring>
 
 namespace {
 
@@ -16,6 +19,46 @@ WebSocketFrame malformed(const QString &fault) {
     frame.status = WebSocketFrame::Status::Malformed;
     frame.fault = fault;
     return frame;
+}
+
+// XORs the payload with the key, eight bytes at a time where it can.
+void applyMask(char *payload, qsizetype size, const char key[maskSize]) {
+    quint64 wide;
+    char repeated[8];
+    for (int i = 0; i < 8; ++i)
+        repeated[i] = key[i % maskSize];
+    std::memcpy(&wide, repeated, 8);
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, payload + i, 8);
+        word ^= wide;
+        std::memcpy(payload + i, &word, 8);
+    }
+    for (; i < size; ++i)
+        payload[i] ^= key[i % maskSize];
+}
+
+// The length of the UTF-8 sequence that starts at bytes[i], or 0 when it is not well formed
+// (overlong, a surrogate, above U+10FFFF, cut short).
+qsizetype sequenceLength(const unsigned char *bytes, qsizetype i, qsizetype size) {
+    const unsigned char lead = bytes[i];
+    const auto follows = [&](qsizetype at, unsigned char low = 0x80, unsigned char high = 0xBF) {
+        return at < size && bytes[at] >= low && bytes[at] <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(i + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+    }
+    return 0;
 }
 
 bool knownOpcode(quint8 opcode) {
@@ -78,9 +121,13 @@ QByteArray WebSocketFrame::make(quint8 opcode, QByteArrayView payload, bool mask
         qToBigEndian<quint64>(quint64(payload.size()), length);
         frame.append(length, 8);
     }
-    if (masked)
-        frame.append(maskSize, '\0');
+    if (!masked)
+        return frame.append(payload);
+    const quint32 key = QRandomGenerator::global()->generate();
+    frame.append(reinterpret_cast<const char *>(&key), maskSize);
+    const qsizetype start = frame.size();
     frame.append(payload);
+    applyMask(frame.data() + start, payload.size(), frame.constData() + start - maskSize);
     return frame;
 }
 
@@ -91,11 +138,42 @@ QByteArray WebSocketFrame::close(quint16 code, const QString &reason, bool maske
 }
 
 void WebSocketFrame::unmask(char *frame, const WebSocketFrame &head) {
+    if (head.masked)
+        applyMask(frame + head.headSize, head.payloadSize, frame + head.headSize - maskSize);
+}
+
+void WebSocketFrame::remask(char *frame, const WebSocketFrame &head) {
     if (!head.masked)
         return;
     char *key = frame + head.headSize - maskSize;
-    char *payload = frame + head.headSize;
-    for (qsizetype i = 0; i < head.payloadSize; ++i)
-        payload[i] ^= key[i % maskSize];
-    std::fill(key, key + maskSize, '\0');
+    const quint32 fresh = QRandomGenerator::global()->generate();
+    std::memcpy(key, &fresh, maskSize);
+    applyMask(frame + head.headSize, head.payloadSize, key);
+}
+
+bool WebSocketFrame::isUtf8(QByteArrayView text) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        // Runs of ASCII, the most of any DevTools message, eight bytes at a time.
+        quint64 word;
+        if (i + 8 <= size && (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = sequenceLength(bytes, i, size);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool WebSocketFrame::isValidCloseCode(quint16 code) {
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }

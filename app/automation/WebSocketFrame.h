@@ -27,12 +27,18 @@ struct WebSocketFrame {
 
     // The frame at the start of the bytes; payloads over maxPayload are refused before they arrive.
     static WebSocketFrame read(QByteArrayView bytes, qint64 maxPayload);
-    // A whole frame of one message, masked (with a zero key, as the payload is written unchanged)
-    // when it goes to a server.
+    // A whole frame of one message, masked with a random key when it goes to a server.
     static QByteArray make(quint8 opcode, QByteArrayView payload, bool masked);
     static QByteArray close(quint16 code, const QString &reason, bool masked);
-    // Unmasks the frame's payload where it lies and zeroes its key, so that it reads as it is sent on.
+    // Unmasks the frame's payload where it lies, so that it can be read in place.
     static void unmask(char *frame, const WebSocketFrame &head);
+    // Masks an unmasked frame's payload where it lies with a fresh random key, to be sent on.
+    static void remask(char *frame, const WebSocketFrame &head);
+    // Whether the bytes are well-formed UTF-8, as a text message must be.
+    static bool isUtf8(QByteArrayView bytes);
+    // Whether a close frame may carry the code: the protocol's own codes, the registered ones and
+    // those of applications; never 1005, 1006 or 1015, which stand for no code on the wire.
+    static bool isValidCloseCode(quint16 code);
 
     qsizetype size() const { return headSize + payloadSize; }
     bool isControl() const { return opcode & 0x8; }

@@ -1,17 +1,17 @@
 import QtQuick
+import Lumo.Views
 
-// The popup menu: a dimmed screen with a panel of rows pointing at anchorPoint.
+// The popup menu: a dimmed screen with a panel of rows and an arrow pointing at anchorPoint. The
+// panel's place, the arrow's tip and the rows' heights come from the C++ layout.
 Item {
     id: menu
     property point anchorPoint
     property var rows: []
+    property rect panelRect
+    property point arrowTip
+    property bool opensBelow: true
     signal rowChosen(int index)
     signal dismissRequested()
-
-    readonly property real margin: 8
-    readonly property real arrowSize: 10
-    // The panel opens below the point in the upper half of the screen, above it otherwise.
-    readonly property bool opensBelow: anchorPoint.y < height / 2
 
     Rectangle {
         objectName: "popupMenuDim"
@@ -20,23 +20,24 @@ Item {
         MouseArea { anchors.fill: parent; onClicked: menu.dismissRequested() }
     }
 
+    // A square turned on its corner, its tip on arrowTip; its other half lies under the panel.
     Rectangle {
         id: arrow
-        width: menu.arrowSize * Math.SQRT2
+        readonly property real reach: menu.opensBelow ? menu.panelRect.y - menu.arrowTip.y
+                                                      : menu.arrowTip.y - menu.panelRect.y - menu.panelRect.height
+        width: reach * Math.SQRT2
         height: width
         rotation: 45
         color: "white"
-        x: menu.anchorPoint.x - width / 2
-        y: (menu.opensBelow ? menu.anchorPoint.y + menu.arrowSize : menu.anchorPoint.y - menu.arrowSize) - height / 2
+        x: menu.arrowTip.x - width / 2
+        y: (menu.opensBelow ? menu.arrowTip.y + reach : menu.arrowTip.y - reach) - height / 2
     }
 
     Rectangle {
         id: panel
         objectName: "popupMenuPanel"
-        width: Math.min(220, menu.width - 2 * menu.margin)
-        height: column.height
-        x: Math.max(menu.margin, Math.min(menu.anchorPoint.x - width / 2, menu.width - width - menu.margin))
-        y: menu.opensBelow ? menu.anchorPoint.y + menu.arrowSize : menu.anchorPoint.y - menu.arrowSize - height
+        x: menu.panelRect.x; y: menu.panelRect.y
+        width: menu.panelRect.width; height: menu.panelRect.height
         radius: 8
         color: "white"
         clip: true
@@ -53,18 +54,18 @@ Item {
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: modelData.title
                     width: column.width
-                    height: modelData.subtitle.length > 0 ? 56 : 44
+                    height: modelData.height
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 16
                         width: parent.width - 32
-                        Text { width: parent.width; text: modelData.title; elide: Text.ElideRight }
+                        Text { width: parent.width; text: modelData.title; font.pixelSize: 17; elide: Text.ElideRight }
                         Text {
                             width: parent.width
                             visible: text.length > 0
                             text: modelData.subtitle
                             color: "#8e8e93"
-                            font.pointSize: 10
+                            font.pixelSize: 13
                             elide: Text.ElideRight
                         }
                     }
@@ -73,7 +74,7 @@ Item {
                         anchors.bottom: parent.bottom
                         x: 16
                         width: parent.width - 16
-                        height: 1
+                        height: ScreenScale.hairline
                         color: "#e5e5ea"
                     }
                     MouseArea { anchors.fill: parent; onClicked: menu.rowChosen(index) }

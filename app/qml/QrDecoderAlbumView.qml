@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The album of the QR decoder screen: the folder with a way up, the column titles, the rows of the
 // folder's sub-folders and pictures, and cancel and open along the bottom. Every place of a row
@@ -108,7 +109,8 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.name
                 font.pixelSize: view.rowLayout.textPixelSize
-                elide: Text.ElideRight
+                // Names that share a long beginning still tell themselves apart by their ends.
+                elide: Text.ElideMiddle
             }
             Text {
                 objectName: "albumSize"
@@ -130,7 +132,7 @@ Rectangle {
                 color: "#6d6d72"
                 elide: Text.ElideRight
             }
-            Rectangle { anchors.bottom: parent.bottom; x: view.rowLayout.name.x; width: parent.width - x; height: 1; color: "#e5e5ea" }
+            Rectangle { anchors.bottom: parent.bottom; x: view.rowLayout.name.x; width: parent.width - x; height: ScreenScale.hairline; color: "#e5e5ea" }
             MouseArea {
                 anchors.fill: parent
                 onClicked: view.album.selectedRow = row.index
@@ -158,7 +160,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 44
         color: "#f7f7f7"
-        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: "#c8c7cc" }
+        Rectangle { anchors.top: parent.top; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
         Text {
             objectName: "albumCancel"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }

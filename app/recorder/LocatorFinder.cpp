@@ -33,8 +33,7 @@ bool isWithin(const QQuickItem *item, const QQuickItem *ancestor) {
 } // namespace
 
 LocatorFinder::LocatorFinder(AppDelegate *delegate)
-    : delegate_(delegate), reader_(delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
-                               QStringLiteral("deviceScreen"))) {}
+    : delegate_(delegate), reader_(delegate->window()->screenItem()) {}
 
 const QString &LocatorFinder::pageScript() {
     static const QString script = [] {
@@ -63,7 +62,7 @@ void LocatorFinder::find(const QPointF &screenPoint, Answer answer) {
         answer(std::nullopt);
         return;
     }
-    if (element->role == QLatin1String("webPage")) {
+    if (element->role == ElementRole::WebPage) {
         if (WebView *view = webViewOf(element->item)) {
             findInPage(view, element->rect, screenPoint, std::move(answer));
             return;

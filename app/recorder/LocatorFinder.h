@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/automation/ScreenReader.h"
 #include "app/recorder/FoundLocator.h"
+#include "app/screens/ScreenReader.h"
 
 #include <QPointer>
 

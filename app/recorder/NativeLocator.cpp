@@ -1,26 +1,12 @@
 #include "app/recorder/NativeLocator.h"
 
-namespace {
-
-// Screens that hold others: a point on them names what lies in them, not the screen.
-bool isContainer(const QString &role) {
-    return role == QLatin1String("sheet") || role == QLatin1String("alert") ||
-           role == QLatin1String("overlay");
-}
-
-bool isText(const QString &role) {
-    return role == QLatin1String("text");
-}
-
-} // namespace
-
 QJsonObject NativeLocator::choose(const QList<ScreenElement> &screen, const ScreenElement &target) {
     if (!target.name.isEmpty()) {
         const auto same = std::count_if(screen.begin(), screen.end(), [&](const ScreenElement &element) {
             return element.role == target.role && element.name == target.name;
         });
         if (same == 1)
-            return {{QStringLiteral("role"), target.role}, {QStringLiteral("name"), target.name}};
+            return {{QStringLiteral("role"), roleName(target.role)}, {QStringLiteral("name"), target.name}};
     }
     const QPointF centre = target.rect.center();
     return {{QStringLiteral("x"), qRound(centre.x())}, {QStringLiteral("y"), qRound(centre.y())}};
@@ -28,7 +14,7 @@ QJsonObject NativeLocator::choose(const QList<ScreenElement> &screen, const Scre
 
 QJsonObject NativeLocator::forTap(const QList<ScreenElement> &screen, const ScreenElement &target,
                                   const QPointF &point) {
-    if (isContainer(target.role))
+    if (holdsOtherElements(target.role))
         return {{QStringLiteral("x"), qRound(point.x())}, {QStringLiteral("y"), qRound(point.y())}};
     return choose(screen, target);
 }
@@ -44,17 +30,17 @@ const ScreenElement *NativeLocator::at(const QList<ScreenElement> &screen, const
     for (const ScreenElement &element : screen) {
         if (!element.rect.contains(point))
             continue;
-        if (isContainer(element.role)) {
+        if (holdsOtherElements(element.role)) {
             if (!container)
                 container = &element;
             continue;
         }
-        const ScreenElement *&best = isText(element.role) ? smallestText : smallest;
+        const ScreenElement *&best = element.role == ElementRole::Text ? smallestText : smallest;
         if (!best || area(element) < area(*best))
             best = &element;
     }
-    if (smallestText && (!smallest || !smallest->rect.contains(smallestText->rect) ||
-                         smallest->role == QLatin1String("webPage")))
+    if (smallestText &&
+        (!smallest || !smallest->rect.contains(smallestText->rect) || smallest->role == ElementRole::WebPage))
         return smallestText;
     return smallest ? smallest : container;
 }

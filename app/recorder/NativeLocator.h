@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/automation/ScreenElement.h"
+#include "app/screens/ScreenElement.h"
 
 #include <QJsonObject>
 #include <QList>

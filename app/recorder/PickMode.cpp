@@ -10,15 +10,6 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-namespace {
-
-QQuickItem *deviceScreenItem(AppDelegate *delegate) {
-    return delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
-        QStringLiteral("deviceScreen"));
-}
-
-} // namespace
-
 PickMode::PickMode(AppDelegate *delegate) : delegate_(delegate), finder_(delegate) {
     delegate->window()->window()->installEventFilter(this);
 }
@@ -36,7 +27,7 @@ void PickMode::toggle() {
         return;
     }
     // The device screen is made in C++: the outline comes from the engine that makes every screen.
-    QQuickItem *screen = deviceScreenItem(delegate_);
+    QQuickItem *screen = delegate_->window()->screenItem();
     auto *item =
         QuickEngine::create(QUrl(QStringLiteral("qrc:/lumo/app/recorder/qml/PickOutline.qml")), screen, {});
     if (!item) {
@@ -66,14 +57,14 @@ bool PickMode::eventFilter(QObject *, QEvent *event) {
         return false;
     switch (event->type()) {
     case QEvent::MouseMove:
-        pointAt(
-            deviceScreenItem(delegate_)->mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition()));
+        pointAt(delegate_->window()->screenItem()->mapFromScene(
+            static_cast<QMouseEvent *>(event)->scenePosition()));
         return false;
     case QEvent::MouseButtonPress:
         // Copied once what lies at the press is known (a page answers later).
         copyPending_ = true;
-        pointAt(
-            deviceScreenItem(delegate_)->mapFromScene(static_cast<QMouseEvent *>(event)->scenePosition()));
+        pointAt(delegate_->window()->screenItem()->mapFromScene(
+            static_cast<QMouseEvent *>(event)->scenePosition()));
         return true;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:

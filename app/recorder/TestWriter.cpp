@@ -17,7 +17,7 @@ const char *pageTextHelper =
     "async function pageText(page, selector, expected) {\n"
     "  const element = await page.waitForSelector(selector);\n"
     "  await page.waitForFunction((e, want) => e.textContent.replace(/\\s+/g, ' ').trim() === want,\n"
-    "                             { timeout: 5000, polling: 50 }, element, expected).catch(() => {});\n"
+    "                             { timeout: 5000 }, element, expected).catch(() => {});\n"
     "  return element.evaluate(e => e.textContent.replace(/\\s+/g, ' ').trim());\n"
     "}\n";
 

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
+#include "core/PageConsoleMessage.h"
 #include "core/WebView.h"
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
@@ -26,11 +27,6 @@ namespace {
 
 const QString pageMark = QStringLiteral("lumo-record ");
 
-QQuickItem *deviceScreenItem(AppDelegate *delegate) {
-    return delegate->window()->window()->contentItem()->findChild<QQuickItem *>(
-        QStringLiteral("deviceScreen"));
-}
-
 bool isTextField(const QQuickItem *item) {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
@@ -47,7 +43,7 @@ const ScreenElement *elementHolding(const QList<ScreenElement> &screen, const QQ
 } // namespace
 
 WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
-    : delegate_(delegate), recorder_(recorder), reader_(deviceScreenItem(delegate)), finder_(delegate) {
+    : delegate_(delegate), recorder_(recorder), reader_(delegate->window()->screenItem()), finder_(delegate) {
     delegate->window()->window()->installEventFilter(this);
     delegate->window()->setFrameMark(QStringLiteral("REC"));
     shownPageTimer_.setSingleShot(true);
@@ -59,11 +55,10 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
              {},
              landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")});
     });
-    logSink_ = Log::addSink([this](const Log::Entry &entry, const QString &) {
-        if (entry.origin == Log::Origin::Page && entry.text.startsWith(pageMark))
-            QMetaObject::invokeMethod(
-                this, [this, text = entry.text.mid(pageMark.size())] { pageReported(text); },
-                Qt::QueuedConnection);
+    // Reports reach the recorder straight from the page's console, never through the log.
+    pageClaim_ = PageConsoleMessage::addClaim(pageMark, [this](const QString &report) {
+        QMetaObject::invokeMethod(
+            this, [this, report] { pageReported(report); }, Qt::QueuedConnection);
     });
     controller_ = delegate->pageController();
     if (controller_) {
@@ -84,7 +79,7 @@ WindowRecorder::WindowRecorder(AppDelegate *delegate, Recorder *recorder)
 }
 
 WindowRecorder::~WindowRecorder() {
-    Log::removeSink(logSink_);
+    PageConsoleMessage::removeClaim(pageClaim_);
     recorder_->save();
     if (delegate_ && delegate_->window())
         delegate_->window()->setFrameMark({});
@@ -111,7 +106,7 @@ bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
         const QList<ScreenElement> screen = reader_.read();
         const QPointF at = screenPoint(static_cast<QWheelEvent *>(event)->scenePosition());
         if (const ScreenElement *element = NativeLocator::at(screen, at);
-            element && element->role == QLatin1String("wheel"))
+            element && element->role == ElementRole::Wheel)
             watchWheel(element->item);
         break;
     }
@@ -131,7 +126,7 @@ bool WindowRecorder::eventFilter(QObject *, QEvent *event) {
 }
 
 QPointF WindowRecorder::screenPoint(const QPointF &scenePoint) const {
-    const QQuickItem *screen = delegate_ ? deviceScreenItem(delegate_) : nullptr;
+    const QQuickItem *screen = delegate_ ? delegate_->window()->screenItem() : nullptr;
     return screen ? screen->mapFromScene(scenePoint) : scenePoint;
 }
 
@@ -142,7 +137,7 @@ void WindowRecorder::pressed(const QPointF &scenePoint) {
     screenAtPress_ = reader_.read();
     const ScreenElement *element = NativeLocator::at(screenAtPress_, pressPoint_);
     pressedElement_ = element ? std::optional<ScreenElement>(*element) : std::nullopt;
-    if (element && element->role == QLatin1String("wheel"))
+    if (element && element->role == ElementRole::Wheel)
         watchWheel(element->item);
 }
 
@@ -153,9 +148,9 @@ void WindowRecorder::released(const QPointF &scenePoint) {
         (point - pressPoint_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance();
     if (!pressedElement_ || moved)
         return;
-    const QString &role = pressedElement_->role;
+    const ElementRole role = pressedElement_->role;
     // A page reports its own clicks; a wheel its settled row.
-    if (role == QLatin1String("webPage") || role == QLatin1String("wheel"))
+    if (role == ElementRole::WebPage || role == ElementRole::Wheel)
         return;
     add({RecordedStep::Kind::Tap,
          NativeLocator::forTap(screenAtPress_, *pressedElement_, pressPoint_),
@@ -222,7 +217,7 @@ void WindowRecorder::wheelSettled(QQuickItem *wheel) {
         return;
     }
     add({RecordedStep::Kind::Select,
-         {{QStringLiteral("role"), element->role}, {QStringLiteral("name"), element->name}},
+         {{QStringLiteral("role"), roleName(element->role)}, {QStringLiteral("name"), element->name}},
          {},
          element->value});
 }

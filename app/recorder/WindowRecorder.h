@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/automation/ScreenReader.h"
 #include "app/recorder/LocatorFinder.h"
 #include "app/recorder/Recorder.h"
+#include "app/screens/ScreenReader.h"
 
 #include <QObject>
 #include <QPointF>
@@ -69,5 +69,5 @@ private:
     QPointF pointer_;
     QPointer<QQuickItem> typingField_;
     QString textBeforeTyping_;
-    int logSink_ = -1;
+    int pageClaim_ = -1;
 };

@@ -61,6 +61,14 @@
     // The engine also fires resize when nothing the page can read has changed (the window's own
     // zoom); the page hears of sizes it has not been told yet.
     var told = { width: innerWidth, height: innerHeight };
+    // The window's zoom can reach a new document just after it was created, from the engine: the
+    // size the page has once it has loaded is its first, not a resize.
+    var loaded = false;
+    window.addEventListener('load', function () {
+        loaded = true;
+        if (!expected)
+            told = { width: innerWidth, height: innerHeight };
+    });
 
     function announceResize() {
         if (innerWidth === told.width && innerHeight === told.height)
@@ -81,6 +89,8 @@
         if (!expected && turnComing()) {
             clearTimeout(awaiting);
             awaiting = setTimeout(announceResize, TURN_LIMIT_MS);
+        } else if (!expected && !loaded) {
+            told = { width: innerWidth, height: innerHeight };
         } else if (!expected) {
             announceResize();
         } else if (atExpectedSize()) {

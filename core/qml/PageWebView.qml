@@ -4,7 +4,7 @@ import QtWebChannel
 
 // One page's web view. The C++ side (host) decides navigations and hears loads, console
 // messages and renderer ends; the page reaches native code only through the endpoint.
-WebEngineView {
+SharpWebView {
     id: view
     required property QtObject host
     required property QtObject endpoint
@@ -53,7 +53,7 @@ WebEngineView {
             request.reject()
     }
     onLoadingChanged: function (info) {
-        host.reportLoading(info.status, info.url, info.errorString)
+        host.reportLoading(info.status, info.url, info.errorString, info.errorDomain, info.errorCode)
     }
     onJavaScriptConsoleMessage: function (level, message, lineNumber, sourceID) {
         host.reportConsoleMessage(level, message, lineNumber, sourceID)

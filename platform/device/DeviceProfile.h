@@ -22,6 +22,9 @@ struct DeviceProfile {
     // Whether the device can send text messages (a phone can, a tablet cannot).
     bool canSendText = true;
 
+    // A tablet: its pickers and form sheets are boxes in the middle of the screen.
+    bool isPad() const { return idiom == Idiom::Pad; }
+
     static DeviceProfile phone();
     static DeviceProfile tablet();
     // "phone" or "tablet"; nothing for another name.

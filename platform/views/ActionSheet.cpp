@@ -1,12 +1,16 @@
 #include "platform/views/ActionSheet.h"
 
+#include "platform/device/DeviceProfile.h"
+
 #include <QQuickItem>
 
 ActionSheet *ActionSheet::show(QQuickItem *view, const QStringList &buttons, const QString &cancelTitle,
                                Chosen chosen) {
     auto *sheet = new ActionSheet(int(buttons.size()), std::move(chosen));
     if (!sheet->open(view, QUrl(QStringLiteral("qrc:/lumo/platform/views/qml/ActionSheet.qml")),
-                     {{QStringLiteral("buttons"), buttons}, {QStringLiteral("cancelTitle"), cancelTitle}})) {
+                     {{QStringLiteral("buttons"), buttons},
+                      {QStringLiteral("cancelTitle"), cancelTitle},
+                      {QStringLiteral("widest"), DeviceProfile::phone().screenSize.width()}})) {
         delete sheet;
         return nullptr;
     }

@@ -8,8 +8,9 @@
 
 class QQuickItem;
 
-// A sheet of buttons rising from the bottom of the screen, with a cancel button set apart. Tapping a
-// button, or the dimmed screen (which counts as cancel), closes it.
+// A sheet of buttons rising from the bottom of the screen, with a cancel button set apart, as wide
+// as a phone held upright, on any screen. Tapping a button, or the dimmed screen (which counts as
+// cancel), closes it.
 class ActionSheet : public OverlayLayer {
     Q_OBJECT
 public:

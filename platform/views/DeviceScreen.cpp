@@ -2,6 +2,7 @@
 
 #include "platform/storage/ApplicationInfo.h"
 #include "platform/views/QuickEngine.h"
+#include "platform/views/ScreenScale.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 DeviceScreen *mainScreen = nullptr;
@@ -94,11 +96,16 @@ int DeviceScreen::displayHeight() const {
 void DeviceScreen::setZoom(int percent) {
     percent = std::clamp(percent, zoomSteps.constFirst(), zoomSteps.constLast());
     zoom_ = percent;
-    const QSize size = (screenSize_ * zoom_ / 100.0).toSize() + QSize(0, frameHeight());
+    // Whole pixels that the screen covers entirely: a last part of a pixel is cut off rather than
+    // left as a sliver of the window beside everything on the screen.
+    const QSizeF zoomed = screenSize_ * zoom_ / 100.0;
+    const QSize size =
+        QSize(int(std::floor(zoomed.width())), int(std::floor(zoomed.height()))) + QSize(0, frameHeight());
     window_->setMinimumSize(size);
     window_->setMaximumSize(size);
     window_->resize(size);
     screen_->setScale(zoom_ / 100.0);
+    ScreenScale::instance().set(zoom_ / 100.0, window_->devicePixelRatio());
     layout();
 }
 
@@ -189,12 +196,26 @@ int DeviceScreen::frameHeight() const {
     return frameMark_ ? frameMarkHeight : 0;
 }
 
+// A window's first frame keeps the main thread waiting until it is drawn (Qt's threaded render loop),
+// and drawing text and pictures the first time prepares their shaders: with a software GL 10-15 ms on the
+// way to the first page. So the first frame shows the background alone, as a bare web view's window
+// does, and the screen follows in the next frame, which the main thread does not wait for.
 void DeviceScreen::show() {
+    if (!window_->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window_->contentItem()->setOpacity(0);
+        connect(window_.get(), &QQuickWindow::frameSwapped, this, &DeviceScreen::showContent,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     window_->show();
+}
+
+void DeviceScreen::showContent() const {
+    window_->contentItem()->setOpacity(1);
 }
 
 // The simulated screen at one point to one pixel, whatever the zoom.
 QImage DeviceScreen::grab() const {
+    showContent();
     QImage image = window_->grabWindow();
     if (image.isNull())
         return image;
@@ -208,4 +229,8 @@ QImage DeviceScreen::grab() const {
         return image;
     return image.scaled(screenSize_.toSize() * image.devicePixelRatio(), Qt::IgnoreAspectRatio,
                         Qt::SmoothTransformation);
+}
+
+QPointF DeviceScreen::toScene(const QPointF &screenPoint) const {
+    return screen_ ? screen_->mapToScene(screenPoint) : screenPoint;
 }

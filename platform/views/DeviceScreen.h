@@ -40,6 +40,10 @@ public:
     void zoomOut();
 
     QQuickWindow *window() const { return window_.get(); }
+    // The simulated screen's item: its coordinates are the screen's points.
+    QQuickItem *screenItem() const { return screen_; }
+    // A point of the screen, in points, in the window's scene.
+    QPointF toScene(const QPointF &screenPoint) const;
 
     bool isLandscape() const { return landscape_; }
     // Turns the screen: width and height trade places, and everything on it is laid out again.
@@ -77,6 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showContent() const;
     void layout();
     int displayHeight() const;
     int frameHeight() const;

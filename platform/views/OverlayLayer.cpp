@@ -12,6 +12,12 @@ QQuickItem *OverlayLayer::screenOf(QQuickItem *view) {
     return view;
 }
 
+QQuickItem *OverlayLayer::areaOf(QQuickItem *screen) {
+    QQuickItem *content =
+        screen->findChild<QQuickItem *>(QStringLiteral("screenContent"), Qt::FindDirectChildrenOnly);
+    return content ? content : screen;
+}
+
 bool OverlayLayer::open(QQuickItem *view, const QUrl &source, const QVariantMap &properties) {
     if (!view || item_)
         return false;
@@ -22,7 +28,7 @@ bool OverlayLayer::open(QQuickItem *view, const QUrl &source, const QVariantMap 
     setParent(screen);
     item->setParent(this);
     item->setZ(z);
-    QuickEngine::fillParent(item);
+    QuickEngine::cover(item, areaOf(screen));
     WheelStop::place(item);
     item_ = item;
     // A panel that slides in says when it is in; anything else rests from the start.

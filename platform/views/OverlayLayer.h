@@ -6,9 +6,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
-// The layer that sheets, alerts, menus and wheel panels are drawn on: one Qt Quick item over the
-// whole device screen that holds a view, above its pages, bars, modal screens and status bar. The
-// layer object belongs to that screen (it ends with it) and owns its item; once closed, both go.
+// The layer that sheets, alerts, menus and wheel panels are drawn on: one Qt Quick item on the
+// device screen that holds a view, above its pages, bars and modal screens, covering the screen
+// below its status bar and following it when the screen turns; its QML lays its parts out from
+// its own size. The layer object belongs to that screen (it ends with it) and owns its item; once
+// closed, both go.
 // A panel that slides away declares `function slideOut()` and `signal slidOut()`: it stays drawn
 // while it slides, but is closed for every other purpose from the start of the slide. A panel that
 // slides in declares `signal slidIn()`: it has come to rest when it sends it. The layer tells
@@ -25,6 +27,9 @@ public:
     // The item overlays cover: the device screen holding the view, or its topmost item when it is
     // on no device screen.
     static QQuickItem *screenOf(QQuickItem *view);
+    // The part of that screen overlays cover: below its status bar, or the whole item when it is no
+    // device screen.
+    static QQuickItem *areaOf(QQuickItem *screen);
 
 protected:
     OverlayLayer() = default;

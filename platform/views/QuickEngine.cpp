@@ -1,5 +1,7 @@
 #include "platform/views/QuickEngine.h"
 
+#include "platform/views/ScreenScale.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,8 +18,10 @@ QQmlEngine *&instance() {
 } // namespace
 
 QQmlEngine &QuickEngine::engine() {
-    if (!instance())
+    if (!instance()) {
+        ScreenScale::registerForQml();
         instance() = new QQmlEngine;
+    }
     return *instance();
 }
 
@@ -43,14 +47,29 @@ QQuickItem *QuickEngine::create(const QUrl &source, QQuickItem *parent, const QV
     return item;
 }
 
-void QuickEngine::fillParent(QQuickItem *item) {
+void QuickEngine::cover(QQuickItem *item, QQuickItem *area, const Placement &placement) {
+    // One keeper per item holds the connections: covering again, or leaving the parent, ends them.
+    static const QString keeperName = QStringLiteral("lumoCoverKeeper");
+    delete item->findChild<QObject *>(keeperName, Qt::FindDirectChildrenOnly);
     QQuickItem *parent = item->parentItem();
-    if (!parent)
+    if (!area || !parent)
         return;
-    item->setPosition(QPointF(0, 0));
-    item->setSize(parent->size());
-    QObject::connect(parent, &QQuickItem::widthChanged, item,
-                     [item, parent] { item->setWidth(parent->width()); });
-    QObject::connect(parent, &QQuickItem::heightChanged, item,
-                     [item, parent] { item->setHeight(parent->height()); });
+    auto *keeper = new QObject(item);
+    keeper->setObjectName(keeperName);
+    const auto place = [item, area, parent, placement] {
+        const QRectF rect = area == parent ? QRectF(QPointF(0, 0), parent->size())
+                                           : area->mapRectToItem(parent, QRectF(QPointF(0, 0), area->size()));
+        const QRectF placed = placement ? placement(rect) : rect;
+        item->setPosition(placed.topLeft());
+        item->setSize(placed.size());
+    };
+    place();
+    for (const auto changed : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                               &QQuickItem::heightChanged})
+        QObject::connect(area, changed, keeper, place);
+    QObject::connect(item, &QQuickItem::parentChanged, keeper, &QObject::deleteLater);
+}
+
+void QuickEngine::fillParent(QQuickItem *item) {
+    cover(item, item->parentItem());
 }

@@ -44,10 +44,10 @@ QQuickItem *presentationLayer(QQuickItem *item) {
     return item;
 }
 
-void centreAsSheet(QQuickItem *sheet, QQuickItem *layer) {
-    const QSizeF size = ViewController::formSheetSize.boundedTo(layer->size());
-    sheet->setSize(size);
-    sheet->setPosition(QPointF((layer->width() - size.width()) / 2, (layer->height() - size.height()) / 2));
+// A form sheet on a tablet: centred in the layer, at most the form sheet's size.
+QRectF centredSheet(const QRectF &layer) {
+    const QSizeF size = ViewController::formSheetSize.boundedTo(layer.size());
+    return QRectF(layer.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
 } // namespace
@@ -63,12 +63,12 @@ void ViewController::presentViewController(ViewControllerPtr controller, bool an
     shown->setParentItem(layer);
     shown->setZ(1000);
     controller->viewWillAppear();
-    if (controller->presentationStyle_ == ModalPresentationStyle::FormSheet &&
-        DeviceProfile::current().idiom == DeviceProfile::Idiom::Pad) {
-        centreAsSheet(shown, layer);
-    } else {
-        QuickEngine::fillParent(shown);
-    }
+    const QuickEngine::Placement placement =
+        controller->presentationStyle_ == ModalPresentationStyle::FormSheet &&
+                DeviceProfile::current().isPad()
+            ? QuickEngine::Placement(centredSheet)
+            : QuickEngine::Placement();
+    QuickEngine::cover(shown, layer, placement);
     WheelStop::place(shown);
     const qreal restingY = shown->y();
     shown->setY(animated ? layer->height() : restingY);
@@ -80,7 +80,11 @@ void ViewController::presentViewController(ViewControllerPtr controller, bool an
         },
         !animated);
     SlideAnimation::run(shown, "y", restingY, animated,
-                        [shown = QPointer<QQuickItem>(shown), done = std::move(done)] {
+                        [shown = QPointer<QQuickItem>(shown), layer = QPointer<QQuickItem>(layer), placement,
+                         done = std::move(done)] {
+                            // Where the screen rests now, should it have turned during the slide.
+                            if (shown && layer)
+                                QuickEngine::cover(shown, layer, placement);
                             ShownScreens::instance().settle(shown);
                             if (done)
                                 done();

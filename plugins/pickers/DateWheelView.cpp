@@ -18,13 +18,14 @@ QDate dateInMonth(int year, int month, int day) {
 
 DateWheelView *DateWheelView::create(QQuickItem *view) {
     auto *wheels = new DateWheelView;
-    if (!wheels->open(view, QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/DateWheelView.qml")))) {
+    if (!wheels->open(view, QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/DateWheelView.qml")),
+                      {{QStringLiteral("centred"), DeviceProfile::current().isPad()}})) {
         delete wheels;
         return nullptr;
     }
     QQuickItem *item = wheels->item();
     connect(item, SIGNAL(wheelSettled(int, int)), wheels, SLOT(wheelSettled(int, int)));
-    connect(item, SIGNAL(doneClicked(QVariant)), wheels, SLOT(doneTapped(QVariant)));
+    connect(item, SIGNAL(doneTapped(QVariant)), wheels, SLOT(doneTapped(QVariant)));
     connect(item, SIGNAL(cancelClicked()), wheels, SLOT(cancelTapped()));
     connect(item, SIGNAL(outsideTapped()), wheels, SLOT(dismiss()));
     return wheels;

@@ -23,9 +23,8 @@ QQuickItem *QvDateTimePickerController::createView() {
     QVariantList shares;
     for (int wheel = 0; wheel < model_.numberOfComponents(); ++wheel)
         shares << model_.widthShare(wheel);
-    const QVariantMap properties{
-        {QStringLiteral("wheelShares"), shares},
-        {QStringLiteral("centred"), DeviceProfile::current().idiom == DeviceProfile::Idiom::Pad}};
+    const QVariantMap properties{{QStringLiteral("wheelShares"), shares},
+                                 {QStringLiteral("centred"), DeviceProfile::current().isPad()}};
     QQuickItem *item = QuickEngine::create(
         QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/QvDateTimePickerPanel.qml")), nullptr, properties);
     if (!item)
@@ -33,7 +32,7 @@ QQuickItem *QvDateTimePickerController::createView() {
     // Laid on the host view, above its web view and bars as overlays are.
     item->setZ(OverlayLayer::z);
     connect(item, SIGNAL(wheelSettled(int, int)), this, SLOT(wheelSettled(int, int)));
-    connect(item, SIGNAL(doneClicked(QVariant)), this, SLOT(doneTapped(QVariant)));
+    connect(item, SIGNAL(doneTapped(QVariant)), this, SLOT(doneTapped(QVariant)));
     connect(item, SIGNAL(cancelClicked()), this, SLOT(actionCancel()));
     return item;
 }
@@ -61,8 +60,6 @@ bool QvDateTimePickerController::showPickerInView(QQuickItem *host) {
         return false;
     const bool firstShow = !isViewLoaded();
     QQuickItem *panel = view();
-    if (QQuickItem *earlier = panel->parentItem())
-        disconnect(earlier, nullptr, panel, nullptr);
     panel->setParentItem(host);
     QuickEngine::fillParent(panel);
     // Wheels take their rows once they have their size; later shows keep where they were left.
@@ -103,9 +100,6 @@ void QvDateTimePickerController::closeAtOnce() {
 void QvDateTimePickerController::detachPanel() {
     QQuickItem *panel = view();
     ShownScreens::instance().gone(panel);
-    if (!panel->parentItem())
-        return;
-    disconnect(panel->parentItem(), nullptr, panel, nullptr);
     panel->setParentItem(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "plugins/pickers/StringWheelView.h"
 
+#include "platform/device/DeviceProfile.h"
+
 #include <QQuickItem>
 
 StringWheelView::StringWheelView(QStringList rows, Selected selected)
@@ -12,13 +14,14 @@ StringWheelView *StringWheelView::show(QQuickItem *window, const QString &title,
     auto *view = new StringWheelView(rows, std::move(selected));
     const QVariantMap properties{{QStringLiteral("title"), title},
                                  {QStringLiteral("rows"), rows},
-                                 {QStringLiteral("startRow"), std::max(0, int(rows.indexOf(selectedText)))}};
+                                 {QStringLiteral("startRow"), std::max(0, int(rows.indexOf(selectedText)))},
+                                 {QStringLiteral("centred"), DeviceProfile::current().isPad()}};
     if (!view->open(window, QUrl(QStringLiteral("qrc:/lumo/plugins/pickers/qml/StringWheelView.qml")),
                     properties)) {
         delete view;
         return nullptr;
     }
-    connect(view->item(), SIGNAL(doneClicked(int)), view, SLOT(doneTapped(int)));
+    connect(view->item(), SIGNAL(doneTapped(int)), view, SLOT(doneTapped(int)));
     connect(view->item(), SIGNAL(dismissRequested()), view, SLOT(dismiss()));
     QMetaObject::invokeMethod(view->item(), "slideIn");
     return view;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/views/DescribedItem.h"
 #include "plugins/pickers/WheelMotion.h"
 
 #include <QPointer>
@@ -10,8 +11,9 @@ class QVariantAnimation;
 
 // The Qt Quick item of one wheel (QML type WheelItem of module Lumo.Pickers): it takes the mouse
 // and the mouse wheel and moves by WheelMotion; its QML only draws row n at `position` rows from the
-// selection line, which runs across the middle. Five rows show.
-class WheelItem : public QQuickItem {
+// selection line, which runs across the middle. Five rows show. To what reads the screen it is a
+// wheel named by its object name.
+class WheelItem : public QQuickItem, public DescribedItem {
     Q_OBJECT
     Q_PROPERTY(QStringList rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
@@ -36,6 +38,11 @@ public:
     qreal rowHeight() const { return height() / visibleRows; }
     int visibleItemCount() const { return visibleRows; }
     bool isMoving() const { return moving_; }
+
+    ElementRole elementRole() const override { return ElementRole::Wheel; }
+    QString elementName() const override { return objectName(); }
+    std::optional<QString> elementValue() const override { return rows_.value(currentIndex()); }
+    QStringList elementRows() const override { return rows_; }
 
 signals:
     void rowsChanged();

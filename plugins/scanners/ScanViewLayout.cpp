@@ -1,5 +1,7 @@
 #include "plugins/scanners/ScanViewLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 QRectF centredAt(const QPointF &centre, const QSizeF &size) {
@@ -26,7 +28,10 @@ ScanViewLayout ScanViewLayout::forScreen(const QSizeF &screen) {
         layout.backButton = centredAt(QPointF(width / 4, height - 100), buttonSize);
         layout.torchButton = centredAt(QPointF(width * 3 / 4, height - 100), buttonSize);
     } else {
-        layout.hint = QRectF(layout.frame.left(), layout.frame.bottom() + 25, side, hintHeight);
+        // 25 under the frame, or as far down as the screen's bottom edge lets it, no higher.
+        const qreal hintHigh = std::min(hintHeight, height - layout.frame.bottom());
+        layout.hint = QRectF(layout.frame.left(),
+                             std::min(layout.frame.bottom() + hintGap, height - hintHigh), side, hintHigh);
         layout.backButton = centredAt(QPointF(100, height / 2), buttonSize);
         layout.torchButton = centredAt(QPointF(width - 100, height / 2), buttonSize);
     }

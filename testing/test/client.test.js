@@ -75,18 +75,15 @@ test("a caller's LUMO_AUTOMATION_TOKEN does not replace the client's own", async
   await lumo.close();
 });
 
-test('events: console text as the page wrote it, its place apart; log levels named as console names them', async () => {
-  const mark = '\u2063';
+test('events: console events pass as the journal gives them; log levels named as console names them', async () => {
   const repository = scratch();
   mkdirSync(join(repository, 'app'));
   writeFileSync(join(repository, 'app', 'main.cpp'), '');
   const cases = [
-    { sent: { type: 'console', page: 'p1', level: 'warning', text: `${mark}file:///www/demo/a.js:29${mark}picked 2024` },
+    { sent: { type: 'console', page: 'p1', level: 'warning', text: 'picked 2024', source: 'file:///www/demo/a.js', line: 29 },
       read: { text: 'picked 2024', source: 'file:///www/demo/a.js', line: 29, level: 'warning' } },
     { sent: { type: 'console', page: 'p1', level: 'error', text: 'Uncaught TypeError: x' },
       read: { text: 'Uncaught TypeError: x', level: 'error' } },
-    { sent: { type: 'console', page: 'p1', level: 'info', text: `${mark}http://h/p${mark}a ${mark} b` },
-      read: { text: `a ${mark} b`, source: 'http://h/p' } },
     { sent: { type: 'log', text: '[page warning demo/a.js:3] low' }, read: { level: 'warning' } },
     { sent: { type: 'log', text: '[page error] broken' }, read: { level: 'error' } },
     { sent: { type: 'log', text: '[qt debug qt.qpa] noise' }, read: { level: 'debug' } },

@@ -1,4 +1,4 @@
-// Every JavaScript example of the README's test section and of docs/testing.md is a file of the
+// Every JavaScript example of the README's test section, docs/testing.md and docs/bundlers.md is a file of the
 // sample's suites (app/sample/tests/docs/, and the Playwright Test files of app/sample/playwright/),
 // shown exactly, so an example that breaks fails a suite.
 import { test } from 'node:test';
@@ -28,6 +28,7 @@ const codeBlocks = text => [...text.matchAll(/^```js\n([\s\S]*?)^```$/gm)].map(m
 const documents = [
   { file: 'README.md', heading: '## Testing an application end to end' },
   { file: 'docs/testing.md' },
+  { file: 'docs/bundlers.md' },
 ];
 const shown = documents.flatMap(({ file, heading }) =>
   codeBlocks(section(readFileSync(join(root, file), 'utf8'), heading)).map((code, index) => ({ file, index, code })));

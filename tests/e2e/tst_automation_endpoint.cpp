@@ -131,6 +131,43 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("DELETE /routes, ")), qPrintable(error));
     }
 
+    // Answers and events are held to the schema as every exchange reads them (AutomationClient): these
+    // calls make the answers of most routes and the events they record.
+    void answersAndEventsFollowTheSchema_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("status") << QByteArray("GET") << QByteArray("/status") << QByteArray();
+        QTest::newRow("screen") << QByteArray("GET") << QByteArray("/screen") << QByteArray();
+        QTest::newRow("tap a point") << QByteArray("POST") << QByteArray("/tap")
+                                     << QByteArray(R"({"x":1,"y":1})");
+        QTest::newRow("swipe") << QByteArray("POST") << QByteArray("/swipe")
+                               << QByteArray(
+                                      R"({"from":{"x":5,"y":300},"to":{"x":5,"y":200},"durationMs":0})");
+        QTest::newRow("turn") << QByteArray("POST") << QByteArray("/orientation")
+                              << QByteArray(R"({"orientation":"portrait"})");
+        QTest::newRow("location") << QByteArray("POST") << QByteArray("/location")
+                                  << QByteArray(R"({"off":true})");
+        QTest::newRow("broadcast") << QByteArray("POST") << QByteArray("/broadcast")
+                                   << QByteArray(R"({"name":"schema","data":{"a":1}})");
+        QTest::newRow("network") << QByteArray("POST") << QByteArray("/network")
+                                 << QByteArray(R"({"latencyMs":0})");
+        QTest::newRow("route") << QByteArray("POST") << QByteArray("/route")
+                               << QByteArray(R"({"url":"**/schema","abort":"failed"})");
+        QTest::newRow("routes") << QByteArray("DELETE") << QByteArray("/routes") << QByteArray();
+        QTest::newRow("locator") << QByteArray("POST") << QByteArray("/locatorAt")
+                                 << QByteArray(R"({"x":100,"y":300})");
+        QTest::newRow("events") << QByteArray("GET") << QByteArray("/events?after=0") << QByteArray();
+    }
+    void answersAndEventsFollowTheSchema() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        const Reply reply = authorized(method, path, body);
+        QVERIFY2(reply.status == 200 || (path == "/locatorAt" && reply.status == 404),
+                 reply.body.constData());
+    }
+
     // A new launch: whatever the run before left open, turned or changed is as the launch gave it.
     void resetLeavesNothingOfTheRunBefore() {
         QProcess lumo;

@@ -3,6 +3,8 @@
 // clients beside the token holder, and the relay's checks before and after the WebSocket upgrade.
 #include "../support/AutomationClient.h"
 #include "../support/TestApplication.h"
+#include "app/automation/DevToolsSession.h"
+#include "app/automation/WebSocketHandshake.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,6 +48,32 @@ QByteArray maskedText(const QByteArray &payload) {
         frame += char(payload.size() & 0xFF);
     }
     return frame + QByteArray(4, '\0') + payload;
+}
+
+// A client's close frame with the payload given (masked with a zero key).
+QByteArray maskedClose(const QByteArray &payload) {
+    return QByteArray("\x88", 1) + char(0x80 | payload.size()) + QByteArray(4, '\0') + payload;
+}
+
+QByteArray closeCode(quint16 code) {
+    return QByteArray(1, char(code >> 8)) + char(code & 0xFF);
+}
+
+// The code of the first close frame among unmasked frames read from the relay; 0 when none.
+int closeCodeIn(const QByteArray &frames) {
+    for (qsizetype at = 0; at + 2 <= frames.size();) {
+        const auto opcode = quint8(frames[at]) & 0x0F;
+        qsizetype length = quint8(frames[at + 1]) & 0x7F;
+        qsizetype head = 2;
+        if (length == 126 && at + 4 <= frames.size()) {
+            length = (quint8(frames[at + 2]) << 8) | quint8(frames[at + 3]);
+            head = 4;
+        }
+        if (opcode == 0x8)
+            return length >= 2 ? (quint8(frames[at + head]) << 8) | quint8(frames[at + head + 1]) : 0;
+        at += head + length;
+    }
+    return 0;
 }
 
 std::unique_ptr<QTcpSocket> connected(quint16 port) {
@@ -319,6 +347,98 @@ private slots:
                      .toObject()
                      .isEmpty(),
                  false);
+    }
+
+    // The relay answers a close with the client's code only when a close frame may carry it, and
+    // never sends the codes that stand for none (1005, 1006, 1015).
+    void closesAreAnsweredWithACodeTheWireMayCarry_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("code");
+        QTest::newRow("close without a code") << maskedClose({}) << 1000;
+        QTest::newRow("close with an application's code") << maskedClose(closeCode(4000) + "done") << 4000;
+        QTest::newRow("close with 1005") << maskedClose(closeCode(1005)) << 1002;
+        QTest::newRow("close with 1006") << maskedClose(closeCode(1006)) << 1002;
+        QTest::newRow("close with 1015") << maskedClose(closeCode(1015)) << 1002;
+        QTest::newRow("close with 999") << maskedClose(closeCode(999)) << 1002;
+        QTest::newRow("close with 2000") << maskedClose(closeCode(2000)) << 1002;
+        QTest::newRow("close with a code cut short") << maskedClose("\x03") << 1002;
+        QTest::newRow("close whose reason is not UTF-8") << maskedClose(closeCode(1000) + "\xc3\x28") << 1007;
+        QTest::newRow("text that is not UTF-8")
+            << maskedText("{\"id\":1,\"method\":\"\xed\xa0\x80\"}") << 1007;
+        QTest::newRow("text cut inside a character") << maskedText("{\"id\":1}\xe4\xb8") << 1007;
+        QTest::newRow("text with an overlong character") << maskedText("{\"x\":\"\xc0\xaf\"}") << 1007;
+        QTest::newRow("text of every script") << maskedText("{\"id\":1,\"x\":\"é中𝄞\"}") << 0;
+    }
+
+    void closesAreAnsweredWithACodeTheWireMayCarry() {
+        QFETCH(QByteArray, frame);
+        QFETCH(int, code);
+        const auto raw = upgraded(browserVersion().value("webSocketDebuggerUrl").toString());
+        QVERIFY(raw);
+        raw->write(frame);
+        QByteArray received;
+        if (code == 0) {
+            // Well-formed text passes on: the engine answers the (unknown) command.
+            QTRY_VERIFY_WITH_TIMEOUT((received += raw->readAll()).contains("\"id\":1"), 5000);
+            QCOMPARE(closeCodeIn(received), 0);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (received += raw->readAll(), raw->state() == QAbstractSocket::UnconnectedState), 5000);
+        received += raw->readAll();
+        QCOMPARE(closeCodeIn(received), code);
+    }
+
+    // The relay is a client of the inspector: every frame it sends there, passed on or its own,
+    // carries a mask of its own (against a stand-in inspector that records them).
+    void framesToTheInspectorCarryARandomMask() {
+        QTcpServer inspector;
+        QVERIFY(inspector.listen(QHostAddress::LocalHost));
+        QTcpServer front;
+        QVERIFY(front.listen(QHostAddress::LocalHost));
+        const auto client = connected(front.serverPort());
+        QVERIFY(front.waitForNewConnection(3000));
+        QTcpSocket *relayEnd = front.nextPendingConnection();
+        client->write(head("GET /devtools/browser/x", front.serverPort(), upgradeHeaders));
+        QVERIFY(QTest::qWaitFor([&] { return relayEnd->bytesAvailable() > 0; }, 3000));
+        QObject sessions;
+        new DevToolsSession(relayEnd, "dGhlIHNhbXBsZSBub25jZQ==", inspector.serverPort(),
+                            "/devtools/browser/x", &sessions);
+        QVERIFY(inspector.waitForNewConnection(3000));
+        QTcpSocket *engine = inspector.nextPendingConnection();
+        QByteArray upgrade;
+        QVERIFY(QTest::qWaitFor([&] { return (upgrade += engine->readAll()).contains("\r\n\r\n"); }, 3000));
+        const QByteArray key = upgrade.mid(upgrade.indexOf("Sec-WebSocket-Key: ") + 19, 24);
+        engine->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Accept: " +
+                      WebSocketHandshake::acceptKey(key) + "\r\n\r\n");
+        const QByteArray command = R"({"id":1,"method":"Runtime.evaluate","params":{"expression":"1"}})";
+        // Passed on twice, and a command that makes the relay send one of its own.
+        client->write(maskedText(command) + maskedText(command) +
+                      maskedText(R"({"id":2,"method":"Target.setAutoAttach","params":{"autoAttach":true}})"));
+        QByteArray frames;
+        QList<QByteArray> keys;
+        QStringList payloads;
+        const auto readFrames = [&] {
+            frames += engine->readAll();
+            while (frames.size() >= 6 && frames.size() >= 6 + (quint8(frames[1]) & 0x7F)) {
+                const qsizetype length = quint8(frames[1]) & 0x7F;
+                QVERIFY2(quint8(frames[1]) & 0x80, "a frame to the inspector is not masked");
+                const QByteArray mask = frames.mid(2, 4);
+                QByteArray payload = frames.mid(6, length);
+                for (qsizetype i = 0; i < payload.size(); ++i)
+                    payload[i] = char(payload[i] ^ mask[i % 4]);
+                keys << mask;
+                payloads << QString::fromUtf8(payload);
+                frames.remove(0, 6 + length);
+            }
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((readFrames(), payloads.size() >= 4), 5000);
+        QCOMPARE(payloads.at(0), QString::fromUtf8(command));
+        QCOMPARE(payloads.at(1), QString::fromUtf8(command));
+        QVERIFY2(payloads.join('\n').contains("Target.setDiscoverTargets"), qPrintable(payloads.join('\n')));
+        QVERIFY(!keys.contains(QByteArray(4, '\0')));
+        QCOMPARE(QSet<QByteArray>(keys.cbegin(), keys.cend()).size(), keys.size());
     }
 
     // A command in fragments is read whole: the relay still answers what the engine lacks.

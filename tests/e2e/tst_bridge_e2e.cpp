@@ -1,11 +1,14 @@
 // The bridge and the page stack in the real web engine: a page calls a test plugin through
-// lumo.exec and the results reach its callbacks.
+// lumo.exec and the results reach its callbacks; pages keep their layout at any window zoom.
 #include "../support/PageHarness.h"
 #include "../support/TestApplication.h"
 #include "../support/net/RawHttpServer.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
+#include "platform/views/DeviceScreen.h"
+
+#include <QQuickItem>
 
 #include <csignal>
 
@@ -152,6 +155,35 @@ private slots:
         QVERIFY(harness_->waitFor(first, "document.getElementById('name').textContent === 'changed'"));
     }
 
+    // At any window zoom a page is laid out as at 100 %, and its view makes its picture as large as
+    // it is on the window (the engine draws the letters at that size; nothing scales them after).
+    void pagesKeepTheirLayoutAtAnyZoom_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("layoutWidth");
+        QTest::newRow("viewport meta, 80 %") << "links.html" << 80 << 375;
+        QTest::newRow("viewport meta, 150 %") << "links.html" << 150 << 375;
+        QTest::newRow("no meta: shown whole, 80 %") << "index.html" << 80 << 980;
+        QTest::newRow("no meta: shown whole, 200 %") << "index.html" << 200 << 980;
+    }
+    void pagesKeepTheirLayoutAtAnyZoom() {
+        QFETCH(QString, url);
+        QFETCH(int, zoom);
+        QFETCH(int, layoutWidth);
+        harness_->screen()->setZoom(zoom);
+        harness_->push(url);
+        LumoViewController *page = harness_->currentPage();
+        QVERIFY(harness_->waitFor(page, QString("innerWidth === %1").arg(layoutWidth)));
+        const QQuickItem *view = page->webView()->item();
+        const QRectF onWindow = view->mapRectToScene(QRectF(QPointF(0, 0), view->size()));
+        QVERIFY(onWindow.width() >= 375 * zoom / 100.0 && onWindow.width() < 375 * zoom / 100.0 + 1);
+        QCOMPARE(view->width(), onWindow.width());
+        QCOMPARE(view->height(), onWindow.height());
+        // The page's height, shown at its zoom, is the screen's below the status bar, to the point.
+        const qreal shownHeight = harness_->run(page, "innerHeight").toInt() * 375.0 / layoutWidth;
+        QVERIFY2(std::abs(shownHeight - 647) < 1, qPrintable(QString::number(shownHeight)));
+    }
+
     void popOnTheOnlyPageRunsNoCallback() {
         LumoViewController *first = harness_->currentPage();
         harness_->core()->pop(QStringLiteral("window.ran = true"));
@@ -170,6 +202,8 @@ private slots:
         QTest::newRow("query part is part of the name")
             << "index.html?a=1"
             << "ERROR: Start Page at 'www/index.html?a=1' was not found.";
+        QTest::newRow("fragment is the page's") << "index.html#/b"
+                                                << "first";
     }
     void startPagesResolve() {
         QFETCH(QString, startPage);

@@ -1,6 +1,7 @@
 // lumo-debug as a user runs it: usage errors and their exit status, --help and --version, and an
 // application made by --init that then runs.
 #include "../support/TestApplication.h"
+#include "../support/net/RawHttpServer.h"
 #include "app/CommandLineOptions.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -35,6 +37,24 @@ Run lumoDebug(const QStringList &arguments, int timeoutMs = 60000) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// Runs lumo-debug while this process's event loop goes on (a test server here answers it).
+Run lumoDebugServed(const QStringList &arguments) {
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE), arguments);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 QString readText(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -49,6 +69,22 @@ class CommandLineTest : public QObject {
     QTcpServer busyPort_;
 
     QString path(const QString &name) const { return scratch_.filePath(name); }
+
+    // The routes fixture's www/ with container.xml naming that start page.
+    QString routesApp(const QString &startPage) {
+        const QString app = path(QStringLiteral("routes-") + QString::number(qHash(startPage)));
+        QDir(app).mkpath(QStringLiteral("www"));
+        for (const char *file : {"www/index.html", "www/router.js", "www/jump.html", "Info.plist"})
+            QFile::copy(QStringLiteral(LUMO_FIXTURES_DIR "/routes/") + QLatin1String(file),
+                        app + QLatin1Char('/') + QLatin1String(file));
+        QFile configuration(app + QStringLiteral("/container.xml"));
+        if (configuration.open(QIODevice::WriteOnly))
+            configuration.write(QStringLiteral("<container version=\"1\">\n  <start-page src=\"%1\"/>\n"
+                                               "  <service name=\"Page\" class=\"CDVPage\"/>\n</container>\n")
+                                    .arg(startPage.toHtmlEscaped())
+                                    .toUtf8());
+        return app;
+    }
 
 private slots:
     void initTestCase() {
@@ -395,12 +431,99 @@ private slots:
                  QStringLiteral("lumo-debug/") + CommandLineOptions::version().section(QLatin1Char(' '), 1));
     }
 
-    void missingStartPageFailsATimedRun() {
-        QDir(scratch_.path()).mkpath(QStringLiteral("empty-app/www"));
-        const Run run = lumoDebug(
-            {"--app", path("empty-app"), "--home", path("empty-home"), "--headless", "--quit-after", "2"});
-        QCOMPARE(run.status, 1);
-        QVERIFY(run.err.contains(QStringLiteral("was not found")));
+    // A single-page app as its router addresses it: history-mode routes answered with the start
+    // page's document, a deep link as the start page, hash routes and queries in the start page from
+    // container.xml and the command line, and a file location of www/ sent to the app's origin.
+    void singlePageAppRoutes_data() {
+        QTest::addColumn<QString>("configured"); // container.xml's start page
+        QTest::addColumn<QString>("startPage");  // --start-page, when given
+        QTest::addColumn<QString>("line");
+        QTest::newRow("history mode at its start page") << "lumo://app/"
+                                                        << ""
+                                                        << "[page] route lumo://app/ shows home";
+        QTest::newRow("history mode at a deep link") << "lumo://app/"
+                                                     << "lumo://app/users/7"
+                                                     << "[page] route lumo://app/users/7 shows user 7";
+        QTest::newRow("hash route from container.xml")
+            << "index.html#/native"
+            << ""
+            << "[page] route lumo://app/index.html#/native shows native";
+        QTest::newRow("query and hash route from the command line")
+            << "index.html"
+            << "lumo://app/index.html?x=1#/a"
+            << "[page] route lumo://app/index.html?x=1#/a shows a";
+        QTest::newRow("file location inside www")
+            << "index.html"
+            << "WWW/index.html#/native"
+            << "[page] route lumo://app/index.html#/native shows native";
+        QTest::newRow("a page following a file location inside www")
+            << "index.html"
+            << "jump.html"
+            << "[page] route lumo://app/index.html#/native shows native";
+    }
+    void singlePageAppRoutes() {
+        QFETCH(QString, configured);
+        QFETCH(QString, startPage);
+        QFETCH(QString, line);
+        const QString app = routesApp(configured);
+        startPage.replace(QStringLiteral("WWW"),
+                          QUrl::fromLocalFile(app + QStringLiteral("/www")).toString());
+        const QString log = path(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".log"));
+        QStringList arguments{"--app", app, "--home", path("routes-home"), "--headless", "--log", log};
+        if (!startPage.isEmpty())
+            arguments << "--start-page" << startPage;
+        QProcess process;
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE), arguments);
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).split(QLatin1Char('\n')).contains(line),
+                                  qPrintable(readText(log)), 30000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(15000));
+        QVERIFY2(!readText(log).contains(QStringLiteral("route file:")), qPrintable(readText(log)));
+    }
+
+    // A start page that cannot be loaded, in each form, logs why and fails a timed run; a route of
+    // the app is found.
+    void startPageNotFoundFailsATimedRun_data() {
+        QTest::addColumn<QString>("app"); // empty: an application whose www/ is empty
+        QTest::addColumn<QString>("startPage");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        const QString routes = QStringLiteral(LUMO_FIXTURES_DIR "/routes");
+        QTest::newRow("default in an empty www")
+            << ""
+            << "" << 1 << "ERROR: Start Page at 'www/index.html' was not found.";
+        QTest::newRow("path") << routes << "none.html#/a" << 1
+                              << "ERROR: Start Page at 'www/none.html#/a' was not found.";
+        QTest::newRow("app address") << routes << "lumo://app/none.html" << 1
+                                     << "ERROR: Start Page at 'www/none.html' was not found.";
+        QTest::newRow("remote address")
+            << routes << "REMOTE/none.html" << 1 << "Failed to load REMOTE/none.html: HTTP status 404";
+        QTest::newRow("route of the app")
+            << routes << "lumo://app/native" << 0 << "[page] route lumo://app/native shows native";
+    }
+    void startPageNotFoundFailsATimedRun() {
+        QFETCH(QString, app);
+        QFETCH(QString, startPage);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        RawHttpServer server;
+        server.respondAlways(
+            RawHttpServer::response(404, "<html><body>gone</body></html>", {{"Content-Type", "text/html"}}));
+        QVERIFY(server.listen());
+        const QString remote = server.url(QStringLiteral("/")).chopped(1);
+        startPage.replace(QStringLiteral("REMOTE"), remote);
+        line.replace(QStringLiteral("REMOTE"), remote);
+        if (app.isEmpty()) {
+            QDir(scratch_.path()).mkpath(QStringLiteral("empty-app/www"));
+            app = path(QStringLiteral("empty-app"));
+        }
+        QStringList arguments{"--app",        app, "--home", path("not-found-home"), "--headless",
+                              "--quit-after", "3"};
+        if (!startPage.isEmpty())
+            arguments << "--start-page" << startPage;
+        const Run run = lumoDebugServed(arguments);
+        QVERIFY2(run.err.split(QLatin1Char('\n')).contains(line), qPrintable(run.err));
+        QCOMPARE(run.status, status);
     }
 };
 

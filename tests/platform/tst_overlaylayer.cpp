@@ -4,7 +4,10 @@
 // rests; the mouse wheel over it, or over a presented screen, never scrolls the page below.
 #include <QtTest>
 
+#include "platform/device/DeviceProfile.h"
+#include "platform/views/ActionSheet.h"
 #include "platform/views/AlertView.h"
+#include "platform/views/DeviceScreen.h"
 #include "platform/views/OverlayLayer.h"
 #include "platform/views/QuickEngine.h"
 #include "platform/views/ShownScreens.h"
@@ -40,6 +43,16 @@ struct Screen {
 
 // A screen with nothing of its own, presented over another.
 class PlainScreen : public ViewController {};
+
+// The item of that name in the tree of visual children; null when none.
+QQuickItem *itemNamed(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
 
 void processDeletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -151,6 +164,80 @@ private slots:
         QCOMPARE(alert->item()->size(), QSizeF(375, 667));
         screen.screen->setHeight(1024);
         QCOMPARE(alert->item()->height(), 1024.0);
+    }
+
+    // Overlays and presented screens take their place from the device screen below its status
+    // bar and keep it there as the screen turns: an alert and a full-screen screen fill it, a form
+    // sheet on a tablet stays centred in it.
+    void followsTheScreenAsItTurns_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("alert") << "alert";
+        QTest::newRow("presented screen") << "presented";
+        QTest::newRow("form sheet on a tablet") << "form sheet";
+    }
+    void followsTheScreenAsItTurns() {
+        QFETCH(QString, shown);
+        const DeviceProfile before = DeviceProfile::current();
+        DeviceProfile::setCurrent(shown == "form sheet" ? DeviceProfile::tablet() : DeviceProfile::phone());
+        DeviceScreen device(DeviceProfile::current());
+        const auto root = ViewController::create<PlainScreen>();
+        device.setRootViewController(root);
+        QPointer<AlertView> alert;
+        const auto presented = ViewController::create<PlainScreen>();
+        QQuickItem *item = nullptr;
+        if (shown == "alert") {
+            alert = AlertView::show(root->view(), "Notice", "Text", {"OK"});
+            item = alert->item();
+        } else {
+            if (shown == "form sheet")
+                presented->setModalPresentationStyle(ViewController::ModalPresentationStyle::FormSheet);
+            root->presentViewController(presented, false);
+            item = presented->view();
+        }
+        QQuickItem *screen = device.window()->contentItem()->findChild<QQuickItem *>("deviceScreen");
+        for (const bool landscape : {true, false}) {
+            device.setLandscape(landscape);
+            const QRectF below(0, 20, screen->width(), screen->height() - 20);
+            const QSizeF sheet = ViewController::formSheetSize;
+            const QRectF expected =
+                shown == "form sheet"
+                    ? QRectF(below.center() - QPointF(sheet.width(), sheet.height()) / 2, sheet)
+                    : below;
+            QCOMPARE(item->mapRectToItem(screen, QRectF(QPointF(0, 0), item->size())), expected);
+        }
+        if (alert)
+            alert->press(0);
+        root->dismissViewController(false);
+        DeviceProfile::setCurrent(before);
+    }
+
+    // An action sheet of six buttons is a phone held upright wide, centred, and in landscape its
+    // rows get lower so that all of them lie between the status bar and the bottom edge.
+    void actionSheetKeepsAPhonesWidthAndFitsWhenTurned() {
+        DeviceScreen device(DeviceProfile::phone());
+        const auto root = ViewController::create<PlainScreen>();
+        device.setRootViewController(root);
+        QPointer<ActionSheet> sheet = ActionSheet::show(
+            root->view(), {"ASCII", "UTF-8", "UTF-16", "UTF-16 BE", "GB2312", "GB18030_2000"}, "取消", {});
+        QVERIFY(sheet);
+        // Its rows are laid out as the window draws.
+        device.show();
+        QVERIFY(QTest::qWaitForWindowExposed(device.window()));
+        QQuickItem *screen = device.window()->contentItem()->findChild<QQuickItem *>("deviceScreen");
+        const auto rectOf = [&](const char *name) {
+            QQuickItem *part = itemNamed(sheet->item(), name);
+            return part->mapRectToItem(screen, QRectF(QPointF(0, 0), part->size()));
+        };
+        for (const bool landscape : {false, true}) {
+            device.setLandscape(landscape);
+            QTRY_COMPARE(rectOf("actionSheetCancel").bottom(), screen->height() - 8);
+            const QRectF cancel = rectOf("actionSheetCancel");
+            QCOMPARE(cancel.width(), 375.0 - 16);
+            QCOMPARE(cancel.center().x(), screen->width() / 2);
+            QVERIFY(rectOf("actionSheetButton0").top() >= 20);
+            QCOMPARE(rectOf("actionSheetButton5").height(), cancel.height());
+        }
+        sheet->choose(sheet->cancelIndex());
     }
 
     void endsWithTheScreen() {

@@ -1,5 +1,6 @@
 #include "AutomationClient.h"
 
+#include "SchemaConformance.h"
 #include "TestApplication.h"
 
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTest>
 
 QJsonObject AutomationClient::Reply::json() const {
     return QJsonDocument::fromJson(body).object();
@@ -38,6 +40,22 @@ quint16 AutomationClient::launch(QProcess &process, const QString &home, const Q
     return 0;
 }
 
+namespace {
+
+// Every answer a test sees is held to the schema: one that strays fails the test that got it.
+void judge(const QByteArray &raw, const AutomationClient::Reply &reply) {
+    const QList<QByteArray> requestLine = raw.left(raw.indexOf("\r\n")).split(' ');
+    if (requestLine.size() != 3)
+        return;
+    const QString stray =
+        SchemaConformance::answerStrays(requestLine[0], requestLine[1], reply.status, reply.body);
+    if (!stray.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("The answer strays from the schema: ") + stray), __FILE__,
+                     __LINE__);
+}
+
+} // namespace
+
 AutomationClient::Reply AutomationClient::exchange(quint16 port, const QByteArray &raw, int timeoutMs) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -62,6 +80,7 @@ AutomationClient::Reply AutomationClient::exchange(quint16 port, const QByteArra
             Reply reply;
             reply.status = received.mid(9, 3).toInt();
             reply.body = received.mid(headerEnd + 4, length);
+            judge(raw, reply);
             return reply;
         }
     }

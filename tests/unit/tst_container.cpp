@@ -101,6 +101,17 @@ private slots:
                                     << "lumo://app/pages/list.html";
         QTest::newRow("query is part of the name") << "index.html?a=1"
                                                    << "";
+        QTest::newRow("fragment kept") << "index.html#/b"
+                                       << "lumo://app/index.html#/b";
+        QTest::newRow("query and fragment of an app address kept") << "lumo://app/index.html?a=1#/b"
+                                                                   << "lumo://app/index.html?a=1#/b";
+        QTest::newRow("route of the app") << "lumo://app/users/7"
+                                          << "lumo://app/users/7";
+        QTest::newRow("app address naming no file") << "lumo://app/none.js"
+                                                    << "";
+        QTest::newRow("file location inside www")
+            << QUrl::fromLocalFile(ApplicationFolders::wwwDir() + "/index.html").toString() + "#/b"
+            << "lumo://app/index.html#/b";
         QTest::newRow("missing") << "none.html"
                                  << "";
     }

@@ -5,6 +5,9 @@
 #include "app/AppDelegate.h"
 #include "app/DebugLumoCoreViewController.h"
 #include "app/DragView.h"
+#include "app/PopupMenu.h"
+#include "app/PopupMenuLayout.h"
+#include "app/QrDecoderAlbum.h"
 #include "app/QrDecoderViewController.h"
 #include "core/ContainerViewController.h"
 #include "core/Log.h"
@@ -185,12 +188,42 @@ private slots:
             QCOMPARE(texts.at(1)->property("text").toString(), QString());
         }
         QVERIFY(!menuRow(3));
-        // The panel opens just below the tap, across it.
+        // The panel opens just below the button, across the tap, and leaves the button uncovered.
         const QRectF panel = menuRow(0)->parentItem()->parentItem()->mapRectToScene(
             QRectF(QPointF(0, 0), menuRow(0)->parentItem()->parentItem()->size()));
         const QPointF tap = core()->debugView()->mapToScene(QPointF(20, 20));
+        const QRectF button = core()->debugView()->mapRectToScene(QRectF(0, 0, 40, 40));
         QVERIFY(panel.left() < tap.x() && tap.x() < panel.right());
-        QVERIFY(panel.top() > tap.y() && panel.top() < tap.y() + 20);
+        QVERIFY(panel.top() > button.bottom() && panel.top() < button.bottom() + 20);
+    }
+
+    // The menu's panel and arrow, from the button they belong to: below it in the upper half of the
+    // screen and above it in the lower half, the arrow's tip on the button's edge, the panel inside
+    // the screen's margins, so that neither covers the button.
+    void menuLeavesItsButtonUncovered_data() {
+        QTest::addColumn<QSizeF>("screen");
+        QTest::addColumn<QRectF>("button");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("phone, first place") << QSizeF(375, 667) << QRectF(100, 100, 40, 40) << true;
+        QTest::newRow("phone, bottom right") << QSizeF(375, 667) << QRectF(335, 627, 40, 40) << false;
+        QTest::newRow("phone, left edge") << QSizeF(375, 667) << QRectF(0, 300, 40, 40) << true;
+        QTest::newRow("phone turned, lower half") << QSizeF(667, 375) << QRectF(300, 200, 40, 40) << false;
+        QTest::newRow("tablet, top right") << QSizeF(768, 1024) << QRectF(728, 0, 40, 40) << true;
+    }
+    void menuLeavesItsButtonUncovered() {
+        QFETCH(QSizeF, screen);
+        QFETCH(QRectF, button);
+        QFETCH(bool, below);
+        const qreal rows = 3 * PopupMenu::rowHeight;
+        const PopupMenuLayout layout = PopupMenuLayout::forScreen(screen, button.center(), button, rows);
+        QCOMPARE(layout.opensBelow, below);
+        QCOMPARE(layout.panel.height(), rows);
+        QVERIFY(!layout.panel.intersects(button));
+        QCOMPARE(layout.arrowTip.y(), below ? button.bottom() : button.top());
+        QVERIFY(button.left() <= layout.arrowTip.x() && layout.arrowTip.x() <= button.right());
+        QVERIFY(layout.panel.left() < layout.arrowTip.x() && layout.arrowTip.x() < layout.panel.right());
+        const QRectF inside = QRectF(QPointF(0, 0), screen).adjusted(8, 0, -8, 0);
+        QVERIFY(inside.left() <= layout.panel.left() && layout.panel.right() <= inside.right());
     }
 
     // What --debug-menu does for screenshots: the menu as a tap on the button's middle opens it.
@@ -316,6 +349,35 @@ private slots:
             QCOMPARE(webView(page)->loads.last(), QUrl(loaded));
         if (!code.isEmpty())
             QVERIFY(log_.contains(code));
+        // A picture without a code is not left without a word: the page below tells the user.
+        const QQuickItem *alert =
+            QuickItems::findVisible(window()->contentItem(), QStringLiteral("alertTitle"));
+        QCOMPARE(alert ? alert->property("text").toString() : QString(),
+                 code.isEmpty() ? QrDecoderViewController::noCodeTitle : QString());
+        if (code.isEmpty())
+            QCOMPARE(QuickItems::findVisible(window()->contentItem(), QStringLiteral("alertMessage"))
+                         ->property("text")
+                         .toString(),
+                     QStringLiteral("blank.png"));
+    }
+
+    // The album takes the scanner's whole screen below the status bar, its own bars in place of the
+    // scanner's (one cancel on the screen, not two); closing it brings the scanner's bar back.
+    void albumCoversTheScannersBar() {
+        core()->scanCode();
+        QrDecoderViewController *scanner = presentedScanner();
+        QVERIFY(scanner);
+        auto *wrapper = qobject_cast<NavigationController *>(core()->presentedViewController());
+        QTRY_VERIFY(wrapper->view()->x() == 0 && wrapper->view()->y() == 0);
+        scanner->pickPicture();
+        QVERIFY(wrapper->isNavigationBarHidden());
+        QQuickItem *album = QuickItems::findVisible(window()->contentItem(), QStringLiteral("album"));
+        QVERIFY(album);
+        QTRY_COMPARE(album->mapToScene(QPointF(0, 0)).y(), 20.0);
+        scanner->album()->close();
+        QVERIFY(!wrapper->isNavigationBarHidden());
+        scanner->cancel();
+        QTRY_VERIFY(!core()->presentedViewController());
     }
 
     void cancelledScanChangesNothing() {

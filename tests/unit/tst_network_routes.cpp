@@ -1,4 +1,5 @@
 #include "app/HarRecorder.h"
+#include "app/automation/AutomationRouter.h"
 #include "app/automation/EventJournal.h"
 #include "app/automation/NetworkRoutes.h"
 #include "platform/device/DeviceProfile.h"
@@ -37,17 +38,16 @@ class NetworkRoutesTest : public QObject {
     RawHttpServer server;
     std::unique_ptr<EventJournal> journal;
     std::unique_ptr<NetworkRoutes> routes;
+    std::unique_ptr<AutomationRouter> router;
 
     Reply call(const QString &method, const QString &path, const QByteArray &body = {}) {
         Reply reply;
         bool answered = false;
-        const bool taken = routes->run(method, path, body, [&](const AutomationReply &answer) {
+        router->run(method, path, QUrlQuery(), body, [&](const AutomationReply &answer) {
             QVERIFY2(!answered, "answered twice");
             answered = true;
             reply = {answer.status, QJsonDocument::fromJson(answer.body).object()};
         });
-        if (!taken)
-            return {-1, {}};
         return reply;
     }
 
@@ -99,8 +99,11 @@ private slots:
         HttpTraffic::shared().setConditions({});
         journal = std::make_unique<EventJournal>();
         routes = std::make_unique<NetworkRoutes>(journal.get());
+        router = std::make_unique<AutomationRouter>();
+        routes->addTo(*router);
     }
     void cleanup() {
+        router.reset();
         routes.reset();
         journal.reset();
     }

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(current(item("dateWheelMonths")), 0);
         QCOMPARE(current(item("dateWheelDays")), 0);
         QCOMPARE(count(item("dateWheelDays")), 31);
-        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 260);
+        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 208);
         turn(item("dateWheelMonths"), 1);
         QCOMPARE(count(item("dateWheelDays")), 29); // February 2024
         turn(item("dateWheelMonths"), 2);
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(months);
         const QStringList names = months->property("rows").toStringList();
         QCOMPARE(names.size(), 12);
-        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 260);
+        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 208);
         QCOMPARE(rowOnTheLine(months), names.at(openMonth));
         while (current(months) != row) {
             turn(months, current(months) + (row > current(months) ? 1 : -1));
@@ -197,18 +197,18 @@ private slots:
         QCOMPARE(decoded(answers().first()).toMap().value("month"), QVariant(QString::number(row + 1)));
     }
 
-    // Real mouse drags: the wheel moves by the distance dragged (43.2-point rows here, 86 points
+    // Real mouse drags: the wheel moves by the distance dragged (32.4-point rows here, 65 points
     // dragged is two rows) and a flick glides on past the rows dragged.
     void dragMovesTheWheelByTheDistance_data() {
         QTest::addColumn<qreal>("points");
         QTest::addColumn<int>("holdMs");
         QTest::addColumn<int>("minRows");
         QTest::addColumn<int>("maxRows");
-        QTest::newRow("86 points up") << 86.0 << 150 << 2 << 2;
-        QTest::newRow("86 points down") << -86.0 << 150 << -2 << -2;
-        QTest::newRow("130 points up") << 130.0 << 150 << 3 << 3;
-        QTest::newRow("flick of 86 points up") << 86.0 << 0 << 4 << 30;
-        QTest::newRow("flick of 86 points down") << -86.0 << 0 << -30 << -4;
+        QTest::newRow("65 points up") << 65.0 << 150 << 2 << 2;
+        QTest::newRow("65 points down") << -65.0 << 150 << -2 << -2;
+        QTest::newRow("97 points up") << 97.0 << 150 << 3 << 3;
+        QTest::newRow("flick of 65 points up") << 65.0 << 0 << 4 << 30;
+        QTest::newRow("flick of 65 points down") << -65.0 << 0 << -30 << -4;
     }
     void dragMovesTheWheelByTheDistance() {
         QFETCH(qreal, points);
@@ -218,8 +218,8 @@ private slots:
         send("D", "date", R"([{"year":2015,"month":5,"day":14},null,{"minYear":1970,"maxYear":2050}])");
         QQuickItem *years = item("dateWheelYears");
         QVERIFY(years);
-        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 260);
-        QCOMPARE(years->height() / 5, 43.2);
+        QTRY_COMPARE(item("dateWheelPanel")->y(), item("dateWheelPanel")->parentItem()->height() - 208);
+        QCOMPARE(years->height() / 5, 32.4);
         const int before = current(years);
         drag(years, points / (years->height() / 5), holdMs);
         QTRY_VERIFY(!years->property("moving").toBool());
@@ -240,7 +240,7 @@ private slots:
         QFETCH(bool, cancel);
         send("D", "date", R"([{"year":2024,"month":5,"day":1},null,{"minYear":2000,"maxYear":2030}])");
         QQuickItem *panel = item("dateWheelPanel");
-        QTRY_COMPARE(panel->y(), panel->parentItem()->height() - 260);
+        QTRY_COMPARE(panel->y(), panel->parentItem()->height() - 208);
         if (cancel)
             click(item("dateWheelCancel"));
         else
@@ -362,8 +362,8 @@ private slots:
         QCOMPARE(send("S", "oneSelect", QStringLiteral("[%1,\"%2\"]").arg(items, key)), QString());
         QQuickItem *panel = item("stringWheelPanel");
         QVERIFY(panel);
-        QCOMPARE(panel->height(), 244.0);
-        QTRY_COMPARE(panel->y(), panel->parentItem()->height() - 244);
+        QCOMPARE(panel->height(), 208.0);
+        QTRY_COMPARE(panel->y(), panel->parentItem()->height() - 208);
         QCOMPARE(current(item("stringWheel")), openRow);
         QCOMPARE(rowOnTheLine(item("stringWheel")),
                  item("stringWheel")->property("rows").toStringList().value(openRow));
@@ -389,11 +389,79 @@ private slots:
         QVERIFY(answers().isEmpty());
     }
 
+    // The three pickers are one panel: a veil from under the status bar to the bottom, a 208 high
+    // container along the bottom as wide as the screen (a 320 wide box in the middle on a
+    // tablet), wheels 162 high whose widths fill it; and so again once the screen has turned.
+    void everyPickerIsOnePanelThatFollowsTheScreen_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("wheels");
+        QTest::addColumn<bool>("tablet");
+        const QString date = R"([{"year":2024,"month":1,"day":3},null,{"minYear":2000,"maxYear":2030}])";
+        const QString time = R"([{"hour":8,"minute":30},"HH:mm"])";
+        const QString list = R"([[{"key":"a","value":"Apple"},{"key":"b","value":"Pear"}],"b"])";
+        const QStringList dateWheels{"dateWheelYears", "dateWheelMonths", "dateWheelDays"};
+        for (const bool tablet : {false, true}) {
+            const char *device = tablet ? "tablet" : "phone";
+            QTest::addRow("date, %s", device) << "date" << date << "dateWheel" << dateWheels << tablet;
+            QTest::addRow("time, %s", device)
+                << "time" << time << "picker" << QStringList{"pickerWheel0", "pickerWheel1"} << tablet;
+            QTest::addRow("list, %s", device)
+                << "oneSelect" << list << "stringWheel" << QStringList{"stringWheel"} << tablet;
+        }
+    }
+    void everyPickerIsOnePanelThatFollowsTheScreen() {
+        QFETCH(QString, action);
+        QFETCH(QString, args);
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, wheels);
+        QFETCH(bool, tablet);
+        const DeviceProfile before = DeviceProfile::current();
+        if (tablet)
+            DeviceProfile::setCurrent(DeviceProfile::tablet());
+        send("P", action, args);
+        DeviceProfile::setCurrent(before);
+        const QMap<QString, QPair<QString, QString>> parts{
+            {"dateWheel", {"dateWheelPanel", "dateWheelOutside"}},
+            {"picker", {"pickerContainer", "pickerDim"}},
+            {"stringWheel", {"stringWheelPanel", "stringWheelDim"}}};
+        QQuickItem *container = item(parts[prefix].first);
+        QQuickItem *veil = item(parts[prefix].second);
+        QVERIFY(container && veil);
+        QQuickItem *screen = QuickItems::find(window()->contentItem(), "deviceScreen");
+        const auto rectOf = [screen](QQuickItem *part) {
+            return part->mapRectToItem(screen, QRectF(QPointF(0, 0), part->size()));
+        };
+        for (const bool landscape : {false, true}) {
+            app_->window()->setLandscape(landscape);
+            const QSizeF size = screen->size();
+            QCOMPARE(rectOf(veil), QRectF(0, 20, size.width(), size.height() - 20));
+            const QRectF resting =
+                tablet ? QRectF((size.width() - 320) / 2, 20 + (size.height() - 20 - 208) / 2, 320, 208)
+                       : QRectF(0, size.height() - 208, size.width(), 208);
+            QTRY_COMPARE(rectOf(container), resting);
+            qreal width = 0;
+            for (const QString &name : wheels) {
+                QQuickItem *wheel = item(name);
+                QCOMPARE(wheel->height(), 162.0);
+                width += wheel->width();
+            }
+            QCOMPARE(width, resting.width());
+            if (prefix == "dateWheel")
+                QCOMPARE(item("dateWheelYears")->width(), resting.width() * 140 / 375);
+        }
+        app_->window()->setLandscape(false);
+        click(item(prefix + "Cancel"));
+        QTRY_VERIFY(!item(parts[prefix].first));
+        QVERIFY(answers().isEmpty());
+    }
+
     void twoPanelsAnswerTheirOwnCallbacks() {
         send("S1", "oneSelect", R"([[{"key":"a","value":"First"}],"a"])");
         send("S2", "oneSelect", R"([[{"key":"b","value":"Second"}],"b"])");
         QQuickItem *done = item("stringWheelDone");
-        QTRY_COMPARE(item("stringWheelPanel")->y(), window()->contentItem()->height() - 244);
+        QTRY_COMPARE(item("stringWheelPanel")->y(), item("stringWheelPanel")->parentItem()->height() - 208);
         const QPointF at = done->mapToScene(QPointF(30, 14));
         QTest::mouseClick(window(), Qt::LeftButton, {}, at.toPoint()); // the later panel lies on top
         QTRY_COMPARE(answers().size(), 1);

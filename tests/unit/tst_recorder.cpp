@@ -18,7 +18,7 @@ using Steps = QList<RecordedStep>;
 
 ScreenElement element(const QString &role, const QString &name, const QRectF &rect = {0, 0, 100, 40}) {
     ScreenElement e;
-    e.role = role;
+    e.role = *roleNamed(role);
     e.name = name;
     e.rect = rect;
     return e;
@@ -97,16 +97,16 @@ private slots:
     void nativeElementAtPoint() {
         const QList<ScreenElement> page{element("webPage", "", {0, 0, 375, 667}),
                                         element("debugButton", "debug", {300, 600, 40, 40})};
-        QCOMPARE(NativeLocator::at(page, {200, 500})->role, QStringLiteral("webPage"));
-        QCOMPARE(NativeLocator::at(page, {320, 620})->role, QStringLiteral("debugButton"));
+        QCOMPARE(roleName(NativeLocator::at(page, {200, 500})->role), QStringLiteral("webPage"));
+        QCOMPARE(roleName(NativeLocator::at(page, {320, 620})->role), QStringLiteral("debugButton"));
         QVERIFY(!NativeLocator::at(page, {500, 900}));
         // A panel's wheel may reach past the dimmed layer it lies on.
         const QList<ScreenElement> panel{element("sheet", "panel", {0, 0, 375, 667}),
                                          element("button", "确定", {310, 450, 60, 30}),
                                          element("wheel", "stringWheel", {0, 490, 375, 200})};
         QCOMPARE(NativeLocator::at(panel, {340, 460})->name, QStringLiteral("确定"));
-        QCOMPARE(NativeLocator::at(panel, {180, 600})->role, QStringLiteral("wheel"));
-        QCOMPARE(NativeLocator::at(panel, {180, 100})->role, QStringLiteral("sheet"));
+        QCOMPARE(roleName(NativeLocator::at(panel, {180, 600})->role), QStringLiteral("wheel"));
+        QCOMPARE(roleName(NativeLocator::at(panel, {180, 100})->role), QStringLiteral("sheet"));
         QCOMPARE(compact(NativeLocator::forTap(panel, panel[0], {180.4, 100.6})),
                  QStringLiteral(R"({"x":180,"y":101})"));
         QCOMPARE(compact(NativeLocator::forTap(panel, panel[1], {340, 460})),
@@ -115,8 +115,8 @@ private slots:
         const QList<ScreenElement> sheet{
             element("sheet", "composer", {0, 20, 375, 647}), element("text", "Send", {315, 32, 48, 20}),
             element("button", "Send", {307, 24, 64, 36}), element("text", "To:", {12, 74, 20, 26})};
-        QCOMPARE(NativeLocator::at(sheet, {339, 42})->role, QStringLiteral("button"));
-        QCOMPARE(NativeLocator::at(sheet, {20, 80})->role, QStringLiteral("text"));
+        QCOMPARE(roleName(NativeLocator::at(sheet, {339, 42})->role), QStringLiteral("button"));
+        QCOMPARE(roleName(NativeLocator::at(sheet, {20, 80})->role), QStringLiteral("text"));
     }
 
     void pageLocator_data() {

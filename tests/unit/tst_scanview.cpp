@@ -93,8 +93,13 @@ private slots:
         QTest::newRow("portrait torch label") << portrait << "torchLabel" << QRectF(251.25, 587, 60, 30);
         QTest::newRow("landscape frame, of the height")
             << landscape << "scanFrame" << QRectF(206, 60, 255, 255);
-        QTest::newRow("landscape hint, 25 under the frame")
-            << landscape << "scanHint" << QRectF(206, 340, 255, 60);
+        // 25 under the frame where the screen leaves room for it, else in the band down to its edge.
+        QTest::newRow("landscape hint, under the frame down to the edge")
+            << landscape << "scanHint" << QRectF(206, 315, 255, 60);
+        QTest::newRow("landscape hint below the status bar, the band shorter")
+            << QSizeF(667, 355) << "scanHint" << QRectF(212.8, 298.2, 241.4, 56.8);
+        QTest::newRow("tablet landscape hint, 25 under the frame")
+            << QSizeF(1024, 748) << "scanHint" << QRectF(257.68, 653.32, 508.64, 60);
         QTest::newRow("landscape back, 100 from the left")
             << landscape << "Down" << QRectF(80, 167.5, 40, 40);
         QTest::newRow("landscape back label") << landscape << "backLabel" << QRectF(70, 207.5, 60, 30);

@@ -1,5 +1,5 @@
 // The engine flags that make pages see the simulated device, beside flags a user gives.
-#include "core/WebEngineEnvironment.h"
+#include "core/EngineFlags.h"
 
 #include <QTest>
 
@@ -41,7 +41,7 @@ private slots:
         QFETCH(QByteArrayList, settingsHeld);
         QFETCH(QByteArrayList, settingsNotHeld);
         QFETCH(QByteArray, touchEvents);
-        const QByteArray flags = WebEngineEnvironment::withDeviceFlags(given);
+        const QByteArray flags = EngineFlags::withDevice(given);
         const QByteArrayList blink = blinkSettingsOf(flags);
         QCOMPARE(blink.size(), 1); // the engine reads the first one only
         const QByteArrayList settings = blink.first().split(',');

@@ -84,7 +84,13 @@ private slots:
         DeviceScreen *screen = app_->window();
         auto expectSize = [&](int zoom) {
             QCOMPARE(screen->zoom(), zoom);
-            QCOMPARE(window()->size(), (profile.screenSize * zoom / 100.0).toSize());
+            const QSizeF zoomed = profile.screenSize * zoom / 100.0;
+            QCOMPARE(window()->size(), QSize(int(zoomed.width()), int(zoomed.height())));
+            // The screen covers the whole window: no sliver of it beside the screen's right or bottom edge.
+            const QQuickItem *device =
+                window()->contentItem()->findChild<QQuickItem *>(QStringLiteral("deviceScreen"));
+            QVERIFY(device->mapRectToScene(QRectF(QPointF(0, 0), device->size()))
+                        .contains(QRectF(QPointF(0, 0), window()->size())));
             // The pages keep the device's size in points whatever the zoom.
             QCOMPARE(core()->view()->width(), profile.screenSize.width());
         };
@@ -122,7 +128,8 @@ private slots:
         launch(DeviceProfile::phone());
         DeviceScreen *screen = app_->window();
         screen->setZoom(zoom);
-        const QSize screenSize = (QSizeF(375, 667) * zoom / 100.0).toSize();
+        const QSizeF zoomed = QSizeF(375, 667) * zoom / 100.0;
+        const QSize screenSize(int(zoomed.width()), int(zoomed.height()));
         screen->setFrameMark(QStringLiteral("REC"));
         QCOMPARE(screen->frameMark(), QStringLiteral("REC"));
         QCOMPARE(window()->size(), screenSize + QSize(0, DeviceScreen::frameMarkHeight));

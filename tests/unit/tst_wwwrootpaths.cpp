@@ -1,5 +1,7 @@
 // Absolute paths of a page from www/ read against www/ as a web server's root, and nothing else;
-// the application's own origin names the files of www/ and nothing outside it.
+// the application's own origin names the files of www/ and nothing outside it, and answers a
+// single-page app's routes with its start page's document.
+#include "core/AppRoutes.h"
 #include "core/WwwOrigin.h"
 #include "core/WwwRootPaths.h"
 
@@ -85,6 +87,59 @@ private slots:
         QCOMPARE(mapped.toLocalFile() + (mapped.hasQuery() ? "?" + mapped.query() : QString()) +
                      (mapped.hasFragment() ? "#" + mapped.fragment() : QString()),
                  expected);
+    }
+
+    void fileLocationToOrigin_data() {
+        QTest::addColumn<QUrl>("location");
+        QTest::addColumn<QString>("expected"); // empty: not a file of www/
+        QTest::newRow("page with fragment")
+            << QUrl(file(www() + "/index.html").toString() + "#/native") << "lumo://app/index.html#/native";
+        QTest::newRow("through a dot-dot inside")
+            << file(www() + "/assets/../index.html") << "lumo://app/index.html";
+        QTest::newRow("outside www") << file(dir_.filePath("app/secret.txt")) << "";
+        QTest::newRow("link leading out") << file(www() + "/assets/link.js") << "";
+        QTest::newRow("remote") << QUrl("http://127.0.0.1/index.html") << "";
+    }
+    void fileLocationToOrigin() {
+        QFETCH(QUrl, location);
+        QFETCH(QString, expected);
+        const auto origin = WwwOrigin::fromFileLocation(location, www());
+        QCOMPARE(origin ? origin->toString() : QString(), expected);
+    }
+
+    void routes_data() {
+        QTest::addColumn<QUrl>("location");
+        QTest::addColumn<QString>("startPage");
+        QTest::addColumn<QString>("expected"); // empty: not found
+        QTest::newRow("a file") << QUrl("lumo://app/assets/a.js") << "index.html"
+                                << "/assets/a.js";
+        QTest::newRow("root") << QUrl("lumo://app/") << "index.html"
+                              << "/index.html";
+        QTest::newRow("route") << QUrl("lumo://app/native") << "index.html"
+                               << "/index.html";
+        QTest::newRow("deep route with query") << QUrl("lumo://app/users/7?tab=2") << "index.html"
+                                               << "/index.html";
+        QTest::newRow("start page with fragment") << QUrl("lumo://app/native") << "assets/a.js#/x"
+                                                  << "/assets/a.js";
+        QTest::newRow("start page an app address") << QUrl("lumo://app/native") << "lumo://app/assets/a.js"
+                                                   << "/assets/a.js";
+        QTest::newRow("remote start page") << QUrl("lumo://app/native") << "http://127.0.0.1/"
+                                           << "/index.html";
+        QTest::newRow("missing file with an extension") << QUrl("lumo://app/none.js") << "index.html"
+                                                        << "";
+        QTest::newRow("route climbing out") << QUrl("lumo://app/../native") << "index.html"
+                                            << "";
+        QTest::newRow("start page missing") << QUrl("lumo://app/native") << "none.html"
+                                            << "";
+        QTest::newRow("another host") << QUrl("lumo://other/native") << "index.html"
+                                      << "";
+    }
+    void routes() {
+        QFETCH(QUrl, location);
+        QFETCH(QString, startPage);
+        QFETCH(QString, expected);
+        const auto served = AppRoutes::servedFile(location, www(), startPage);
+        QCOMPARE(served ? served->mid(QDir(www()).absolutePath().size()) : QString(), expected);
     }
 };
 

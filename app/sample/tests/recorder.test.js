@@ -96,3 +96,13 @@ test('pick mode names what the recorder writes, native and in the page', async (
     assert.equal(written, expected, what);
   }
 });
+
+// After the page steps above: the page script's reports reached the recorder, and none of them
+// reached the log, standard error or the journal's console events.
+test("the recorder's page reports reach it without passing through the log", async () => {
+  assert.ok(steps().some(step => step.includes('page.locator(')), 'page steps were recorded');
+  const reports = (await lumo.events()).filter(e => (e.type === 'log' || e.type === 'console') &&
+                                                    e.text.includes('lumo-record {'));
+  assert.deepEqual(reports, []);
+  assert.deepEqual(lumo.logTail(200).filter(line => line.includes('lumo-record {')), []);
+});

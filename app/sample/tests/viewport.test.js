@@ -23,6 +23,16 @@ for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
     } finally { await lumo.close(); }
   });
 
+  // Headless, the tablet shows at 90 %: its page is drawn in whole pixels of that zoom, yet listed
+  // over exactly the screen below the status bar.
+  test(`${device}: the page is listed over the screen below the status bar`, async () => {
+    const { lumo } = await opened(device, 'index.html');
+    try {
+      const [page] = (await lumo.screen()).filter(element => element.role === 'webPage');
+      assert.deepEqual(page.rect, { x: 0, y: statusBar, width, height: (device === 'phone' ? 667 : 1024) - statusBar });
+    } finally { await lumo.close(); }
+  });
+
   for (const [page, layoutWidth] of [['index.html', null], ['wide.html', 980]]) {
     test(`${device}, ${page}: one resize per turn, the status bar taken in both orientations`, async () => {
       const { lumo, page: tab } = await opened(device, page);

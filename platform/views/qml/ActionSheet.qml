@@ -1,13 +1,20 @@
 import QtQuick
+import Lumo.Views
 
-// The action sheet: a dimmed screen with a panel of buttons at the bottom and the cancel button below.
+// The action sheet: a dimmed screen with a panel of buttons at the bottom and the cancel button
+// below, never wider than `widest` (a phone's width), centred. Buttons are 50 high, less when the
+// screen is too low for them all (landscape), down to 44; below that the panel scrolls.
 Item {
     id: sheet
     Accessible.role: Accessible.Dialog
     Accessible.name: "actionSheet"
     property var buttons: []
     property string cancelTitle
+    property real widest: 375
     signal chosen(int index)
+
+    readonly property real margin: 8
+    readonly property real rowHeight: Math.max(44, Math.min(50, (height - 3 * margin) / (buttons.length + 1)))
 
     Rectangle {
         anchors.fill: parent
@@ -16,37 +23,44 @@ Item {
     }
 
     Column {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
-        spacing: 8
+        width: Math.min(sheet.width, sheet.widest) - 2 * sheet.margin
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: sheet.margin }
+        spacing: sheet.margin
 
         Rectangle {
             width: parent.width
-            height: list.height
+            height: Math.min(list.height, sheet.height - 3 * sheet.margin - sheet.rowHeight)
             radius: 12
             color: "#f2f2f7"
             clip: true
-            Column {
-                id: list
-                width: parent.width
-                Repeater {
-                    model: sheet.buttons
-                    Item {
-                        objectName: "actionSheetButton" + index
-                        width: list.width
-                        height: 50
-                        Text {
-                            anchors.centerIn: parent
-                            text: modelData
-                            color: "#007aff"
-                            font.pixelSize: 19
+            Flickable {
+                anchors.fill: parent
+                contentHeight: list.height
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: list
+                    width: parent.width
+                    Repeater {
+                        model: sheet.buttons
+                        Item {
+                            objectName: "actionSheetButton" + index
+                            width: list.width
+                            height: sheet.rowHeight
+                            Text {
+                                anchors.centerIn: parent
+                                text: modelData
+                                color: "#007aff"
+                                font.pixelSize: 19
+                            }
+                            Rectangle {
+                                visible: index < sheet.buttons.length - 1
+                                anchors.bottom: parent.bottom
+                                width: parent.width; height: ScreenScale.hairline
+                                color: "#d1d1d6"
+                            }
+                            MouseArea { anchors.fill: parent; onClicked: sheet.chosen(index) }
                         }
-                        Rectangle {
-                            visible: index < sheet.buttons.length - 1
-                            anchors.bottom: parent.bottom
-                            width: parent.width; height: 1
-                            color: "#d1d1d6"
-                        }
-                        MouseArea { anchors.fill: parent; onClicked: sheet.chosen(index) }
                     }
                 }
             }
@@ -55,7 +69,7 @@ Item {
         Rectangle {
             objectName: "actionSheetCancel"
             width: parent.width
-            height: 50
+            height: sheet.rowHeight
             radius: 12
             color: "white"
             Text {

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The alert: a dimmed screen, and in its middle a panel with the title, the message and the buttons.
 Item {
@@ -50,7 +51,7 @@ Item {
             }
         }
 
-        Rectangle { anchors.bottom: buttonRow.top; width: parent.width; height: 1; color: "#d1d1d6" }
+        Rectangle { anchors.bottom: buttonRow.top; width: parent.width; height: ScreenScale.hairline; color: "#d1d1d6" }
 
         Row {
             id: buttonRow
@@ -63,7 +64,7 @@ Item {
                     objectName: "alertButton" + index
                     width: buttonRow.width / Math.max(1, root.alert.buttons.length)
                     height: buttonRow.height
-                    Rectangle { visible: index > 0; width: 1; height: parent.height; color: "#d1d1d6" }
+                    Rectangle { visible: index > 0; width: ScreenScale.hairline; height: parent.height; color: "#d1d1d6" }
                     Text {
                         anchors.centerIn: parent
                         text: modelData

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumo.Views
 
 // The bar along the top of a navigation controller: a title and up to two text buttons.
 Rectangle {
@@ -11,7 +12,7 @@ Rectangle {
     height: 44
     color: "#f7f7f7"
 
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#c8c7cc" }
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: ScreenScale.hairline; color: "#c8c7cc" }
     Text {
         anchors.centerIn: parent
         text: bar.title

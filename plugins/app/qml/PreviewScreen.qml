@@ -1,5 +1,5 @@
 import QtQuick
-import QtWebEngine
+import "qrc:/lumo/core/qml"
 import "qrc:/lumo/platform/views/qml"
 
 // The document viewer's screen: a bar with the file's name and a done control, and below it what the
@@ -65,36 +65,48 @@ Rectangle {
 
         Flickable {
             objectName: "previewPages"
-            visible: screen.kind === "image" || screen.kind === "pdf"
+            visible: screen.kind === "pdf"
             anchors.fill: parent
             contentHeight: pages.height
             boundsBehavior: Flickable.StopAtBounds
             Column {
                 id: pages
                 width: content.width
-                spacing: screen.kind === "pdf" ? 8 : 0
+                spacing: 8
                 topPadding: spacing
                 bottomPadding: spacing
                 Repeater {
-                    model: screen.imageSources
+                    model: screen.kind === "pdf" ? screen.imageSources : []
                     Image {
                         x: pages.spacing
                         width: pages.width - 2 * x
-                        height: sourceSize.width > 0 ? Math.min(sourceSize.height * width / sourceSize.width,
-                                                                 screen.kind === "image" ? content.height : 1e6)
-                                                     : 0
+                        height: sourceSize.width > 0 ? sourceSize.height * width / sourceSize.width : 0
                         source: modelData
                         fillMode: Image.PreserveAspectFit
                         smooth: true
+                        mipmap: true
                     }
                 }
             }
         }
 
+        // A picture at its own size in the middle, scaled down (smoothly) only when it is larger.
+        Image {
+            objectName: "previewImage"
+            visible: screen.kind === "image"
+            anchors.centerIn: parent
+            width: Math.min(sourceSize.width, content.width)
+            height: Math.min(sourceSize.height, content.height)
+            source: screen.kind === "image" && screen.imageSources.length > 0 ? screen.imageSources[0] : ""
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+        }
+
+        // Not sized by the loader: the view sizes itself to the content at the window's zoom.
         Loader {
-            anchors.fill: parent
             active: screen.kind === "html"
-            sourceComponent: WebEngineView { url: screen.fileUrl }
+            sourceComponent: SharpWebView { area: content; url: screen.fileUrl }
         }
 
         Column {

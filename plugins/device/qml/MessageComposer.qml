@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Lumo.Views
 
 // The message composer sheet: a bar with "Cancel", the title and "Send", the recipients, and the
 // message text to edit.
@@ -42,7 +43,7 @@ Rectangle {
             font.bold: true
             MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: sheet.composer.send() }
         }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#d1d1d6" }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: ScreenScale.hairline; color: "#d1d1d6" }
     }
 
     Flow {
@@ -68,7 +69,7 @@ Rectangle {
         }
     }
 
-    Rectangle { id: rule; anchors.top: recipientRow.bottom; width: parent.width; height: 1; color: "#d1d1d6" }
+    Rectangle { id: rule; anchors.top: recipientRow.bottom; width: parent.width; height: ScreenScale.hairline; color: "#d1d1d6" }
 
     TextArea {
         objectName: "composerBody"

@@ -1,17 +1,22 @@
 import QtQuick
 
-// The date wheel panel: 260 high along the bottom (header 44, then year, month and day wheels of
-// 140, 90 and the rest), a transparent layer above it, sliding up and down over 0.4 s.
-Item {
+// The date wheel panel: the picker panel with year, month and day wheels sharing its width as
+// 140, 90 and 145 share a phone's 375 points, sliding up and down over 0.4 s.
+PickerPanel {
     id: root
     Accessible.role: Accessible.Dialog
     Accessible.name: "dateWheelView"
-    signal doneClicked(var rows)
-    signal cancelClicked()
-    signal outsideTapped()
+    lowered: 1
+    slideInMs: 400
+    slideOutMs: 400
+    containerName: "dateWheelPanel"
+    veilName: "dateWheelOutside"
+    cancelName: "dateWheelCancel"
+    doneName: "dateWheelDone"
     signal wheelSettled(int wheel, int row)
-    signal slidIn()
-    signal slidOut()
+    // The rows shown on each wheel, as confirmed.
+    signal doneTapped(var rows)
+    onDoneClicked: doneTapped([years.currentIndex, months.currentIndex, days.currentIndex])
 
     function setWheel(wheel, rows, selected) {
         const shown = [years, months, days][wheel]
@@ -20,74 +25,16 @@ Item {
         if (!shown.moving)
             shown.currentIndex = selected
     }
-    function slideIn() {
-        slide.to = root.height - panel.height
-        slide.start()
-    }
-    function slideOut() {
-        outside.enabled = false
-        slide.to = root.height
-        slide.start()
-    }
 
-    MouseArea {
-        id: outside
-        objectName: "dateWheelOutside"
-        width: parent.width
-        height: panel.y
-        onClicked: root.outsideTapped()
-    }
-
-    Rectangle {
-        id: panel
-        objectName: "dateWheelPanel"
-        width: parent.width
-        height: 260
-        y: root.height
-        color: "white"
-        MouseArea { anchors.fill: parent }
-
-        HeaderButton { objectName: "dateWheelCancel"; x: 15; title: "取消"; onTapped: root.cancelClicked() }
-        HeaderButton {
-            objectName: "dateWheelDone"
-            x: parent.width - width - 15
-            title: "确定"
-            onTapped: root.doneClicked([years.currentIndex, months.currentIndex, days.currentIndex])
-        }
-        Rectangle { y: 43; width: parent.width; height: 1; color: "#e5e5ea" }
-
-        Row {
-            y: 44
-            width: parent.width
-            height: parent.height - 44
-            clip: true
-            DateWheel { id: years; objectName: "dateWheelYears"; wheelIndex: 0; width: 140 }
-            DateWheel { id: months; objectName: "dateWheelMonths"; wheelIndex: 1; width: 90 }
-            DateWheel { id: days; objectName: "dateWheelDays"; wheelIndex: 2; width: panel.width - 230 }
-        }
-    }
-
-    NumberAnimation {
-        id: slide
-        target: panel
-        property: "y"
-        duration: 400
-        easing.type: Easing.InOutQuad
-        onFinished: to >= root.height ? root.slidOut() : root.slidIn()
-    }
-
-    component HeaderButton: Item {
-        property string title
-        signal tapped()
-        width: 40
-        height: 44
-        Text { anchors.centerIn: parent; text: parent.title; color: "#007aff"; font.pixelSize: 16 }
-        MouseArea { anchors.fill: parent; onClicked: parent.tapped() }
-    }
+    DateWheel { id: years; objectName: "dateWheelYears"; wheelIndex: 0; share: 140 / 375 }
+    DateWheel { id: months; objectName: "dateWheelMonths"; wheelIndex: 1; share: 90 / 375 }
+    DateWheel { id: days; objectName: "dateWheelDays"; wheelIndex: 2; share: 145 / 375 }
 
     component DateWheel: Wheel {
         property int wheelIndex
-        height: parent.height
+        property real share
+        width: root.wheelAreaWidth * share
+        height: root.wheelHeight
         onMovingChanged: if (!moving) root.wheelSettled(wheelIndex, currentIndex)
     }
 }

@@ -2,10 +2,11 @@ import QtQuick
 import Lumo.Pickers
 
 // One wheel: its rows, each as high as a fifth of the wheel and as wide as the wheel, centred, the
-// row at `position` on the selection line across the middle; rows fade away from the line.
+// row at `position` on the selection line across the middle (the panel draws the band around it);
+// rows fade away from the line.
 WheelItem {
     id: wheel
-    property real fontSize: 18
+    property real fontSize: 20
 
     Repeater {
         model: wheel.rows
@@ -27,8 +28,4 @@ WheelItem {
             opacity: 1.0 - Math.abs(offset) / (wheel.visibleItemCount / 2 + 0.5)
         }
     }
-
-    // The selection line: the band the chosen row rests in.
-    Rectangle { y: (wheel.height - wheel.rowHeight) / 2; width: wheel.width; height: 1; color: "#d1d1d6" }
-    Rectangle { y: (wheel.height + wheel.rowHeight) / 2 - 1; width: wheel.width; height: 1; color: "#d1d1d6" }
 }

@@ -9,6 +9,6 @@ after(() => lumo.close());
 beforeEach(() => lumo.reset());
 
 test('a call goes to the dialler', async () => {
-  await (await lumo.page()).click('#dial');
+  await (await lumo.page()).locator('#dial').click();
   assert.equal((await lumo.waitForEvent('urlOpened')).url, 'tel://10086');
 });

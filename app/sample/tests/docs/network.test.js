@@ -13,18 +13,18 @@ test('the list renders from a routed answer, with no network at all', async () =
   await lumo.setNetwork({ offline: true });          // routes do not need the network
   await lumo.route(USERS, { json: [{ name: 'Ada' }] });
   const page = await lumo.page();
-  await page.click('#users-load');
+  await page.locator('#users-load').click();
   await page.waitForSelector('#users-list li');
 });
 
 test('offline, a 500: the page tells the user', async () => {
   await lumo.route(USERS, { abort: 'offline' });     // or 'failed', 'timedOut', 'refused'
   const page = await lumo.page();
-  await page.click('#users-load');
+  await page.locator('#users-load').click();
   await page.waitForFunction(() => document.querySelector('#users-message').textContent.startsWith('You are offline.'));
   await lumo.unrouteAll();
   await lumo.route(USERS, { status: 500, body: 'down' });
-  await page.click('#users-load');
+  await page.locator('#users-load').click();
   await page.waitForFunction(() => /\(500\)/.test(document.querySelector('#users-message').textContent));
 });
 
@@ -34,6 +34,6 @@ test('the spinner shows while the server thinks', async () => {
     return { json: [] };                              // or route.continue(), route.abort('failed')
   });
   const page = await lumo.page();
-  await page.click('#users-load');
+  await page.locator('#users-load').click();
   assert.equal(await page.$eval('#users-spinner', spinner => spinner.hidden), false);
 });

@@ -7,7 +7,7 @@ before(async () => { lumo = await launch({ args: ['--start-page', 'demo/pickers.
 after(() => lumo.close());
 
 test('a date picked on the wheels comes back to the page', async () => {
-  await (await lumo.page()).click('#date-open');          // Puppeteer, in the web page
+  await (await lumo.page()).locator('#date-open').click();  // Puppeteer, in the web page
   await lumo.select('dateWheelYears', '2024年');           // native wheels, turned as a finger would
   await lumo.select('dateWheelMonths', 'Mar');
   await lumo.tap({ role: 'button', name: '确定' });

@@ -11,7 +11,7 @@ after(() => lumo?.close());
 async function pageText(page, selector, expected) {
   const element = await page.waitForSelector(selector);
   await page.waitForFunction((e, want) => e.textContent.replace(/\s+/g, ' ').trim() === want,
-                             { timeout: 5000, polling: 50 }, element, expected).catch(() => {});
+                             { timeout: 5000 }, element, expected).catch(() => {});
   return element.evaluate(e => e.textContent.replace(/\s+/g, ' ').trim());
 }
 

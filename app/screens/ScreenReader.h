@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/automation/ScreenElement.h"
+#include "app/screens/ScreenElement.h"
 
 #include <QHash>
 #include <QList>
@@ -10,8 +10,9 @@
 #include <optional>
 
 // Reads the native elements a person can see on the simulated screen by walking its Qt Quick items,
-// top-most first. An item's Accessible role and name say what it is where it sets them; otherwise its
-// type does (text, text input, wheel, web view, a mouse area with a label). An element covered by
+// top-most first. A view of ours says what it is as a DescribedItem; a Qt Quick item by its
+// Accessible role and name where it sets them; otherwise its type does (text, text input, web view,
+// a mouse area with a label). An element covered by
 // another screen (a dimmed layer, a sheet) is not seen. Ids stay the same while the item lives.
 class ScreenReader {
 public:
@@ -27,6 +28,7 @@ public:
 private:
     void visit(QQuickItem *item, QList<ScreenElement> &found);
     std::optional<ScreenElement> classify(QQuickItem *item, bool *descend) const;
+    std::optional<ScreenElement> fromDescribed(QQuickItem *item, bool *descend) const;
     std::optional<ScreenElement> fromAccessible(QQuickItem *item, bool *descend) const;
     std::optional<ScreenElement> fromType(QQuickItem *item, bool *descend) const;
     bool isSeen(QQuickItem *item, const QRectF &rect) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/views/ElementRole.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -11,7 +13,7 @@
 struct ScreenElement {
     QPointer<QQuickItem> item;
     QString id;
-    QString role;
+    ElementRole role = ElementRole::Text;
     QString name;
     QString text;
     // Text fields and wheels: the text typed, the selected row's text.

@@ -1,5 +1,6 @@
-#include "app/automation/ScreenReader.h"
+#include "app/screens/ScreenReader.h"
 
+#include "platform/views/DescribedItem.h"
 #include "platform/views/ShownScreens.h"
 
 #include <QAccessible>
@@ -64,52 +65,41 @@ bool isWithin(const QQuickItem *item, const QQuickItem *ancestor) {
     return false;
 }
 
-QObject *accessibleOf(const QQuickItem *item) {
-    for (QObject *child : item->children())
-        if (child->inherits("QQuickAccessibleAttached"))
-            return child;
-    return nullptr;
-}
-
-QString roleName(int role) {
+// The role a Qt Quick item's Accessible role stands for, if any.
+std::optional<ElementRole> roleOf(QAccessible::Role role) {
     switch (role) {
     case QAccessible::Button:
-        return QStringLiteral("button");
+        return ElementRole::Button;
     case QAccessible::ButtonMenu:
     case QAccessible::ButtonDropDown:
-        return QStringLiteral("debugButton");
+        return ElementRole::DebugButton;
     case QAccessible::MenuItem:
-        return QStringLiteral("menuItem");
+        return ElementRole::MenuItem;
     case QAccessible::StaticText:
-        return QStringLiteral("text");
+        return ElementRole::Text;
     case QAccessible::EditableText:
-        return QStringLiteral("textField");
+        return ElementRole::TextField;
     case QAccessible::List:
     case QAccessible::SpinBox:
-        return QStringLiteral("wheel");
+        return ElementRole::Wheel;
     case QAccessible::Dialog:
-        return QStringLiteral("sheet");
+        return ElementRole::Sheet;
     case QAccessible::AlertMessage:
-        return QStringLiteral("alert");
+        return ElementRole::Alert;
     case QAccessible::ProgressBar:
     case QAccessible::Animation:
-        return QStringLiteral("overlay");
+        return ElementRole::Overlay;
     case QAccessible::StatusBar:
-        return QStringLiteral("statusMessage");
+        return ElementRole::StatusMessage;
     case QAccessible::WebDocument:
-        return QStringLiteral("webPage");
+        return ElementRole::WebPage;
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
-bool isContainerRole(const QString &role) {
-    return role == QLatin1String("sheet") || role == QLatin1String("alert") ||
-           role == QLatin1String("overlay");
-}
-
 bool takesInput(const QQuickItem *item) {
-    return item->inherits("QQuickMouseArea") || item->inherits("WheelItem") ||
+    return item->inherits("QQuickMouseArea") || dynamic_cast<const DescribedItem *>(item) ||
            item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
@@ -190,31 +180,50 @@ void ScreenReader::visit(QQuickItem *item, QList<ScreenElement> &found) {
 }
 
 std::optional<ScreenElement> ScreenReader::classify(QQuickItem *item, bool *descend) const {
+    if (std::optional<ScreenElement> element = fromDescribed(item, descend))
+        return element;
     if (std::optional<ScreenElement> element = fromAccessible(item, descend))
         return element;
     return fromType(item, descend);
 }
 
-std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool *descend) const {
-    const QObject *accessible = accessibleOf(item);
-    if (!accessible)
+std::optional<ScreenElement> ScreenReader::fromDescribed(QQuickItem *item, bool *descend) const {
+    const auto *described = dynamic_cast<const DescribedItem *>(item);
+    if (!described)
         return std::nullopt;
-    const QString role = roleName(accessible->property("role").toInt());
-    if (role.isEmpty())
-        return std::nullopt;
-    *descend = isContainerRole(role);
+    *descend = described->holdsReadElements();
     ScreenElement element;
-    element.role = role;
+    element.role = described->elementRole();
+    element.name = described->elementName();
+    element.enabled = item->isEnabled();
+    element.rows = described->elementRows();
+    if (const std::optional<QString> value = described->elementValue()) {
+        element.value = *value;
+        element.text = *value;
+        element.hasValue = true;
+    }
+    return element;
+}
+
+std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool *descend) const {
+    // Only items that set an Accessible property have an interface.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    const std::optional<ElementRole> role = accessible ? roleOf(accessible->role()) : std::nullopt;
+    if (!role)
+        return std::nullopt;
+    *descend = holdsOtherElements(*role);
+    ScreenElement element;
+    element.role = *role;
     element.text = visibleTexts(item);
-    element.name = accessible->property("name").toString();
+    element.name = accessible->text(QAccessible::Name);
     if (element.name.isEmpty())
         element.name = element.text;
     element.enabled = item->isEnabled();
-    if (role == QLatin1String("wheel")) {
+    if (role == ElementRole::Wheel) {
         element.rows = wheelRows(item);
         element.value = element.rows.value(item->property("currentIndex").toInt());
         element.hasValue = true;
-    } else if (role == QLatin1String("textField")) {
+    } else if (role == ElementRole::TextField) {
         element.value = item->property("text").toString();
         element.hasValue = true;
     }
@@ -226,30 +235,14 @@ std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *desc
     element.enabled = item->isEnabled();
     if (item->inherits("QQuickWebEngineView")) {
         *descend = false;
-        element.role = QStringLiteral("webPage");
+        element.role = ElementRole::WebPage;
         element.name = item->property("title").toString();
         element.text = item->property("url").toUrl().toString();
         return element;
     }
-    if (item->inherits("DragView")) {
-        *descend = false;
-        element.role = QStringLiteral("debugButton");
-        element.name = QStringLiteral("Debug");
-        return element;
-    }
-    if (item->inherits("WheelItem")) {
-        *descend = false;
-        element.role = QStringLiteral("wheel");
-        element.name = item->objectName();
-        element.rows = wheelRows(item);
-        element.value = element.rows.value(item->property("currentIndex").toInt());
-        element.text = element.value;
-        element.hasValue = true;
-        return element;
-    }
     if (isTextInput(item)) {
         *descend = false;
-        element.role = QStringLiteral("textField");
+        element.role = ElementRole::TextField;
         element.name = item->property("placeholderText").toString();
         if (element.name.isEmpty())
             element.name = item->objectName();
@@ -262,7 +255,7 @@ std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *desc
         const QSizeF screen = screen_->size();
         if (rect.width() * rect.height() >= blockerShare * screen.width() * screen.height())
             return std::nullopt;
-        element.role = QStringLiteral("button");
+        element.role = ElementRole::Button;
         element.name = visibleTexts(item->parentItem(), item);
         element.text = element.name;
         if (element.name.isEmpty())
@@ -270,7 +263,7 @@ std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *desc
         return element;
     }
     if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) && !labelsButton(item)) {
-        element.role = QStringLiteral("text");
+        element.role = ElementRole::Text;
         element.name = item->property("text").toString().trimmed();
         element.text = element.name;
         if (element.name.isEmpty())
@@ -290,7 +283,12 @@ bool ScreenReader::isSeen(QQuickItem *item, const QRectF &rect) const {
     return seen && isWithin(seen, item);
 }
 
+// A page's web view is laid out in whole pixels of the window's zoom, a fraction of a point past the
+// area it covers: its element is that area.
 QRectF ScreenReader::rectOf(const QQuickItem *item) const {
+    if (item->inherits("QQuickWebEngineView"))
+        if (const auto *area = item->property("area").value<QQuickItem *>())
+            item = area;
     return item->mapRectToItem(screen_, QRectF(0, 0, item->width(), item->height()));
 }
 

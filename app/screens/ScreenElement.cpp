@@ -1,11 +1,11 @@
-#include "app/automation/ScreenElement.h"
+#include "app/screens/ScreenElement.h"
 
 #include <QJsonArray>
 
 QJsonObject ScreenElement::toJson() const {
     QJsonObject object{
         {QStringLiteral("id"), id},
-        {QStringLiteral("role"), role},
+        {QStringLiteral("role"), roleName(role)},
         {QStringLiteral("name"), name},
         {QStringLiteral("text"), text},
         {QStringLiteral("rect"), QJsonObject{{QStringLiteral("x"), rect.x()},
@@ -16,7 +16,7 @@ QJsonObject ScreenElement::toJson() const {
     };
     if (hasValue)
         object.insert(QStringLiteral("value"), value);
-    if (role == QLatin1String("wheel"))
+    if (role == ElementRole::Wheel)
         object.insert(QStringLiteral("rows"), QJsonArray::fromStringList(rows));
     return object;
 }

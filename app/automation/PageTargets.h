@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class WebView;
+
+// The DevTools target of each page's web view, as the engine's inspector lists it: read once, when
+// the view's first document has loaded (a view keeps its target for its life), by its address among
+// the targets no other view holds.
+class PageTargets : public QObject {
+    Q_OBJECT
+public:
+    using Found = std::function<void(const QString &targetId)>;
+
+    explicit PageTargets(std::optional<int> inspectorPort);
+
+    bool available() const { return inspectorPort_.has_value(); }
+    // The view's target id, "" while unknown.
+    QString of(const WebView *view) const { return targets_.value(view); }
+    // Answers the target id ("" when the inspector is closed or lists none for the view).
+    void find(WebView *view, Found found);
+
+private:
+    QString chosen(const QByteArray &list, const WebView *view) const;
+
+    std::optional<int> inspectorPort_;
+    QHash<const WebView *, QString> targets_;
+};
