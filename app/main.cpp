@@ -226,6 +226,11 @@ int main(int argc, char **argv) {
                            "process can run script in the pages (the automation endpoint's relay asks "
                            "for its token)."),
             {options.remoteDebuggingPort});
+    if (chromium && inspectorForRelay && inspectorPort > 0)
+        Log::print(QStringLiteral("--engine chromium: the inspector on 127.0.0.1:%d that the automation "
+                                  "endpoint's relay uses has no token: any local process can run script in "
+                                  "the pages."),
+                   {inspectorPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
     if (!startBrowser(options, homeDir, inspectorPort))
