@@ -2,6 +2,7 @@
 
 #include "app/ParentPipe.h"
 #include "platform/camera/CameraSource.h"
+#include "platform/chromium/ChromiumBrowser.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -89,6 +90,11 @@ QList<QCommandLineOption> optionList() {
          QStringLiteral("Records the session into FILE as a node:test file on lumo-test (written after each "
                         "step); Ctrl+Shift+C adds a check of the element under the pointer."),
          QStringLiteral("FILE")},
+        {QStringLiteral("engine"),
+         QStringLiteral("The engine pages run in: qtwebengine (the default, Chromium 102) or chromium (the "
+                        "Debian package chromium, over its DevTools pipe); by default LUMO_ENGINE, else "
+                        "qtwebengine."),
+         QStringLiteral("qtwebengine|chromium")},
         {QStringLiteral("init"),
          QStringLiteral("Makes a new application folder in DIR (which must be empty or new) and exits."),
          QStringLiteral("DIR")},
@@ -194,6 +200,29 @@ QString appError(const QString &path) {
     return QString();
 }
 
+// The option, else LUMO_ENGINE, else the default.
+QString engineError(const QCommandLineParser &parser, CommandLineOptions::Engine *engine) {
+    const QString given = parser.isSet(QStringLiteral("engine")) ? parser.value(QStringLiteral("engine"))
+                                                                 : qEnvironmentVariable("LUMO_ENGINE");
+    const QString name = given.toLower();
+    if (name.isEmpty() || name == QLatin1String("qtwebengine"))
+        *engine = CommandLineOptions::Engine::QtWebEngine;
+    else if (name == QLatin1String("chromium"))
+        *engine = CommandLineOptions::Engine::Chromium;
+    else
+        return QStringLiteral("--engine (or LUMO_ENGINE) takes qtwebengine or chromium, not '%1'.")
+            .arg(given);
+    return QString();
+}
+
+QString chromiumMissingError(CommandLineOptions::Engine engine) {
+    if (engine != CommandLineOptions::Engine::Chromium || !ChromiumBrowser::executable().isEmpty())
+        return QString();
+    return QStringLiteral("--engine chromium: no Chromium found (%1); install the Debian package chromium "
+                          "(apt-get install chromium).")
+        .arg(ChromiumBrowser::lookedFor());
+}
+
 QString portInUseError(const QString &option, int port) {
     QTcpServer probe;
     if (probe.listen(QHostAddress::LocalHost, quint16(port)))
@@ -271,6 +300,8 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
         options.locationSource = parseLocation(options.location, error);
     }
     options.harFile = parser.value(QStringLiteral("har"));
+    if (const QString e = engineError(parser, &options.engine); !e.isEmpty())
+        *error = e;
     if (parser.isSet(QStringLiteral("network"))) {
         options.network = parser.value(QStringLiteral("network"));
         options.conditions = HttpConditions::named(options.network);
@@ -339,6 +370,7 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
         automationPort.value_or(0) > 0 ? portInUseError(QStringLiteral("automation"), *automationPort)
                                        : QString(),
         parentPipe ? ParentPipe::checkOpen(*parentPipe) : QString(),
+        chromiumMissingError(engine),
     };
     for (const QString &error : errors)
         if (!error.isEmpty())
@@ -348,6 +380,8 @@ QString CommandLineOptions::checkEnvironment(const QString &effectiveAppDir) con
 
 QString CommandLineOptions::inForce() const {
     QStringList parts{QStringLiteral("device %1").arg(device)};
+    if (engine == Engine::Chromium)
+        parts << QStringLiteral("engine chromium");
     if (headless)
         parts << QStringLiteral("--headless");
     if (watch)
@@ -379,6 +413,8 @@ QString CommandLineOptions::version() {
 }
 
 QString CommandLineOptions::engineVersion() {
-    return QStringLiteral("web engine: Qt WebEngine %1, Chromium %2")
-        .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
+    const QString chromium = ChromiumBrowser::installedVersion();
+    return QStringLiteral("web engine: Qt WebEngine %1, Chromium %2\nchromium engine: %3")
+        .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()),
+             chromium.isEmpty() ? QStringLiteral("not installed (the Debian package chromium)") : chromium);
 }

@@ -12,6 +12,7 @@
 // checks the folders, files and port it names, before anything is created.
 struct CommandLineOptions {
     enum class Mode { Run, Help, Version, Init };
+    enum class Engine { QtWebEngine, Chromium };
 
     Mode mode = Mode::Run;
     QString appDir;
@@ -45,6 +46,7 @@ struct CommandLineOptions {
     // The network of native requests, as named and as read; absent: the machine's own.
     QString network;
     std::optional<HttpConditions> conditions;
+    Engine engine = Engine::QtWebEngine;
 
     // Reads the arguments (the program name first); on bad input, sets the error text.
     static CommandLineOptions parse(const QStringList &arguments, QString *error);
@@ -54,7 +56,8 @@ struct CommandLineOptions {
     QString inForce() const;
     static QString usage();
     static QString version();
-    // The web engine pages run in: what an application's build targets (chrome102 for Chromium 102).
+    // The web engines pages can run in: what an application's build targets (chrome102 for Chromium
+    // 102), then the installed Chromium's version, or that it is missing.
     static QString engineVersion();
     // The position source that a --location value names; empty, with the error text set, when the
     // value is a malformed or out-of-range coordinate or no readable file.

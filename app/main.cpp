@@ -20,6 +20,7 @@
 #include "core/WebEngineEnvironment.h"
 #include "core/WebView.h"
 #include "platform/camera/CameraSource.h"
+#include "platform/chromium/ChromiumBrowser.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/device/LocationServices.h"
 #include "platform/http/HttpTraffic.h"
@@ -43,6 +44,8 @@ namespace {
 
 // Start page not found at the end of a timed run: CI sees a failure.
 constexpr int startPageMissingStatus = 1;
+// The Chromium engine's browser did not start or has gone.
+constexpr int browserFailedStatus = 1;
 constexpr int usageErrorStatus = 2;
 
 QStringList rawArguments(int argc, char **argv) {
@@ -105,6 +108,28 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
     Log::print(QStringLiteral("--- %@ started %@, application %@, home %@; %@ ---"),
                {CommandLineOptions::version(), QDateTime::currentDateTime().toString(Qt::ISODate),
                 QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
+}
+
+// On the Chromium engine, its browser starts now and beside Qt's start; a browser that fails ends the run.
+bool startBrowser(const CommandLineOptions &options, const QString &homeDir, int inspectorPort) {
+    if (options.engine != CommandLineOptions::Engine::Chromium)
+        return true;
+    QString error;
+    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, inspectorPort, &error);
+    if (!browser) {
+        Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {error});
+        return false;
+    }
+    QObject::connect(browser, &ChromiumBrowser::started, browser, [](const QString &version) {
+        Log::print(QStringLiteral("Pages run in %@ over its DevTools pipe."), {version});
+    });
+    QObject::connect(browser, &ChromiumBrowser::failed, browser, [browser](const QString &reason) {
+        Log::print(browser->isStarted() ? QStringLiteral("ERROR: Chromium has gone: %@.")
+                                        : QStringLiteral("ERROR: Chromium did not start: %@."),
+                   {reason});
+        QCoreApplication::exit(browserFailedStatus);
+    });
+    return true;
 }
 
 // For the inspector behind the automation endpoint; 0 when none is free.
@@ -178,12 +203,14 @@ int main(int argc, char **argv) {
             return usageError(error);
     }
 
-    // Opened for the relay alone, the inspector is kept to the relay's own connections.
+    // Opened for the relay alone, the inspector is kept to the relay's own connections (on QtWebEngine;
+    // Chromium's listens in its own process, where that guard cannot reach).
+    const bool chromium = options.engine == CommandLineOptions::Engine::Chromium;
     const bool inspectorForRelay = options.automationPort && options.remoteDebuggingPort == 0;
     const int inspectorPort = inspectorForRelay ? freeLocalPort() : options.remoteDebuggingPort;
-    if (inspectorForRelay && inspectorPort > 0)
+    if (inspectorForRelay && inspectorPort > 0 && !chromium)
         InspectorDoor::shared().guard(quint16(inspectorPort));
-    WebEngineEnvironment::prepare({options.headless, inspectorPort, options.verbose, true});
+    WebEngineEnvironment::prepare({options.headless, chromium ? 0 : inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("lumo-debug"));
@@ -199,8 +226,15 @@ int main(int argc, char **argv) {
                            "process can run script in the pages (the automation endpoint's relay asks "
                            "for its token)."),
             {options.remoteDebuggingPort});
+    if (chromium && inspectorForRelay && inspectorPort > 0)
+        Log::print(QStringLiteral("--engine chromium: the inspector on 127.0.0.1:%d that the automation "
+                                  "endpoint's relay uses has no token: any local process can run script in "
+                                  "the pages."),
+                   {inspectorPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
+    if (!startBrowser(options, homeDir, inspectorPort))
+        return browserFailedStatus;
     // Checked while parsing; only a picture removed since then can fail here.
     if (!options.cameraPictures.isEmpty() &&
         !CameraSource::shared().usePictures(options.cameraPictures, &error))
@@ -257,6 +291,9 @@ int main(int argc, char **argv) {
     }
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());
+    // A browser that failed while Qt was starting (its exit() came before the loop ran) ends the run here.
+    if (ChromiumBrowser::shared() && ChromiumBrowser::shared()->hasFailed())
+        return browserFailedStatus;
     const int status = app.exec();
     if (status == 0 && options.quitAfterSeconds > 0 && !delegate.startPageFound())
         return startPageMissingStatus;

@@ -20,7 +20,7 @@ bool isLocalScheme(const QString &scheme) {
 
 AccessList::Decision AccessList::decide(const QUrl &url) const {
     const QString scheme = url.scheme().toLower();
-    if (isLocalScheme(scheme))
+    if (isLocalScheme(scheme) || WwwOrigin::contains(url))
         return Decision::Load;
     if (isNetworkScheme(scheme))
         return allowsHost(url.host()) ? Decision::Load : Decision::Refuse;

@@ -81,11 +81,15 @@ bool RemoteRequestFilter::reportMissingFile(QWebEngineUrlRequestInfo &info) {
     if (!url.isLocalFile() || isPageLoad(info.resourceType()) || QFileInfo::exists(url.toLocalFile()) ||
         AppRoutes::servedFile(info.requestUrl(), www, ContainerConfiguration::shared().startPage()))
         return false;
-    Log::print(QStringLiteral("ERROR: %@ of %@ failed to load: no such file %@"),
-               {resourceName(info.resourceType()),
-                PageConsoleMessage::shortPlace(info.firstPartyUrl().toString(), www),
-                PageConsoleMessage::shortPlace(url.toString(), www)});
+    logMissingFile(resourceName(info.resourceType()), info.firstPartyUrl(), url);
     return true;
+}
+
+void RemoteRequestFilter::logMissingFile(const QString &resourceName, const QUrl &page, const QUrl &file) {
+    const QString www = ApplicationFolders::wwwDir();
+    Log::print(QStringLiteral("ERROR: %@ of %@ failed to load: no such file %@"),
+               {resourceName, PageConsoleMessage::shortPlace(page.toString(), www),
+                PageConsoleMessage::shortPlace(file.toString(), www)});
 }
 
 RemoteRequestFilter::RemoteRequestFilter(AccessList accessList, QObject *parent)
@@ -94,10 +98,13 @@ RemoteRequestFilter::RemoteRequestFilter(AccessList accessList, QObject *parent)
 void RemoteRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info) {
     if (redirectToOrigin(info) || redirectIntoWww(info) || reportMissingFile(info))
         return;
-    if (!isScriptCall(info.resourceType()) ||
-        accessList_.decide(info.requestUrl()) != AccessList::Decision::Refuse)
-        return;
-    info.block(true);
-    Log::print(QStringLiteral("ERROR: Request blocked - <allow> not set for url='%@'"),
-               {info.requestUrl().toString()});
+    if (isScriptCall(info.resourceType()) && refusesScriptCall(accessList_, info.requestUrl()))
+        info.block(true);
+}
+
+bool RemoteRequestFilter::refusesScriptCall(const AccessList &accessList, const QUrl &url) {
+    if (accessList.decide(url) != AccessList::Decision::Refuse)
+        return false;
+    Log::print(QStringLiteral("ERROR: Request blocked - <allow> not set for url='%@'"), {url.toString()});
+    return true;
 }

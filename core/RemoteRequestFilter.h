@@ -16,6 +16,14 @@ public:
     // Installs the filter on the pages' profile once, with the configuration's allowed hosts.
     static void install();
 
+    // The log line for a file of www/ that a page asked for and that does not exist; resourceName
+    // such as "The script".
+    static void logMissingFile(const QString &resourceName, const QUrl &page, const QUrl &file);
+
+    // Whether the access list refuses a script's call (fetch, XMLHttpRequest, a beacon) to url; a
+    // refusal is logged.
+    static bool refusesScriptCall(const AccessList &accessList, const QUrl &url);
+
     explicit RemoteRequestFilter(AccessList accessList, QObject *parent = nullptr);
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 

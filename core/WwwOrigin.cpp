@@ -37,7 +37,18 @@ QUrl WwwOrigin::url(const QString &pathInWww) {
 }
 
 bool WwwOrigin::contains(const QUrl &url) {
-    return url.scheme() == QLatin1String(scheme) && url.host() == QLatin1String(host);
+    return (url.scheme() == QLatin1String(scheme) && url.host() == QLatin1String(host)) ||
+           (url.scheme() == QLatin1String("https") && url.host() == QLatin1String(httpsHost) &&
+            url.port() == -1);
+}
+
+QUrl WwwOrigin::asHttps(const QUrl &url) {
+    if (!contains(url))
+        return url;
+    QUrl location = url;
+    location.setScheme(QStringLiteral("https"));
+    location.setHost(QString::fromLatin1(httpsHost));
+    return location;
 }
 
 std::optional<QString> WwwOrigin::file(const QUrl &url, const QString &wwwDir) {

@@ -2,9 +2,7 @@
 
 #include <QWebEngineUrlSchemeHandler>
 
-// Serves the application's www/ at its own origin (WwwOrigin) to the pages' profile: the file a
-// location names, a folder's index.html, the start page's document for a route (AppRoutes);
-// nothing outside www/.
+// Serves the application's www/ at its own origin (WwwOrigin) to the pages' profile, by WwwFile's rules.
 class WwwSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -13,7 +11,4 @@ public:
 
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob *job) override;
-
-private:
-    static QByteArray mimeType(const QString &path);
 };

@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtmultimedia qml6-module-qtpositioning qml6-module-qt-labs-folderlistmodel
   libzxing-dev libplist-dev libicu-dev libglib2.0-dev
   python3 qrencode zint openssl fonts-noto-cjk dbus-daemon xvfb xauth xdotool
-  nodejs node-typescript ccache
+  nodejs node-typescript ccache chromium
 )
 
 missing=()

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" --target lumo-debug lumo_share_files
 (cd "$root/build" && cpack -G DEB >/dev/null)
 package=$(ls -t "$root"/build/lumo-debug_*_amd64.deb | head -1)
-dpkg-deb --field "$package" Package Version Depends
+dpkg-deb --field "$package" Package Version Depends Recommends
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$package" "$unpacked"

@@ -7,6 +7,8 @@ export interface LaunchOptions {
   /** The application's home; a fresh one by default. */
   home?: string;
   device?: 'phone' | 'tablet';
+  /** The page engine (lumo-debug --engine); LUMO_ENGINE, else QtWebEngine, by default. */
+  engine?: 'qtwebengine' | 'chromium';
   /** A fixed position, an NMEA log file, or 'off'. */
   location?: { latitude: number; longitude: number } | string;
   /** A picture file or a folder of pictures standing in for the camera. */

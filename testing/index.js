@@ -136,6 +136,7 @@ function launchArguments(options, home) {
   const args = ['--automation', '0', '--home', home, '--device', options.device ?? 'phone',
                 '--parent-pipe', String(PARENT_PIPE_FD), ...locationArgument(options.location)];
   if (!options.display) args.unshift('--headless');
+  if (options.engine) args.push('--engine', options.engine);
   if (options.app) args.push('--app', resolve(options.app));
   if (options.camera) args.push('--camera', resolve(options.camera));
   if (options.debugButton === false) args.push('--debug-button', 'off');

@@ -2,12 +2,14 @@
 // form lumo.call(service, action, ...args) with lumo.send(service, action, ...args) for actions
 // that never answer. Calls are queued and handed to native code in one batch per task; results
 // come back as an array of [callbackId, status, message, keepCallback]: with the batch's reply when
-// ready by then, otherwise through the endpoint's resultsReady signal.
+// ready by then, otherwise through the endpoint's resultsReady signal (on Chromium, both through
+// __lumoDeliver).
 (function () {
     'use strict';
     // The engine's blank documents (a spare view waiting for its page) get no bridge: the page that
     // follows in the same view would receive the replies to the blank one's channel.
-    if ((window.lumo && window.lumo.exec) || location.protocol === 'about:')
+    // Sub-frames get none either (Chromium runs this script in every frame).
+    if ((window.lumo && window.lumo.exec) || location.protocol === 'about:' || window.top !== window)
         return;
     var queue = [];
     var callbacks = {};
@@ -240,7 +242,19 @@
         scheduleFlush();
     }
 
+    // On Chromium a binding takes each batch, and the answer comes back through __lumoDeliver.
+    function connectBinding() {
+        var send = window.__lumoBatch;
+        endpoint = { exec: function (batch) { send(batch); } };
+        window.__lumoDeliver = function (results) { deliver(JSON.parse(results)); };
+        flush();
+    }
+
     function connect() {
+        if (typeof window.__lumoBatch === 'function') {
+            connectBinding();
+            return;
+        }
         if (typeof qt === 'undefined' || !qt.webChannelTransport) {
             setTimeout(connect, 0);
             return;

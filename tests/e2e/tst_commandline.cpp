@@ -174,6 +174,11 @@ private slots:
         QVERIFY2(
             versionLines.value(1).contains(QRegularExpression(QStringLiteral("Chromium \\d+\\.\\d+\\."))),
             qPrintable(version.out));
+        // The second engine's, or that it is missing and which package brings it.
+        QVERIFY2(
+            versionLines.value(2).contains(QRegularExpression(QStringLiteral(
+                "^chromium engine: (Chromium \\d+\\.|not installed \\(the Debian package chromium\\))"))),
+            qPrintable(version.out));
     }
 
     void deviceInAnyLetterCase() {

@@ -16,6 +16,7 @@ ALLOWED = {
     "platform/http": ["platform/http", "platform/device", "platform/storage"],
     "platform/views": ["platform/views", "platform/device", "platform/storage"],
     "platform/camera": ["platform/camera", "platform/views", "platform/device", "platform/storage"],
+    "platform/chromium": ["platform/chromium", "platform/device", "platform/storage"],
     "core": ["core", "platform"],
     "app": ["app", "plugins", "core", "platform"],
 }

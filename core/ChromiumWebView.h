@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/AccessList.h"
+#include "core/WebView.h"
+#include "platform/chromium/DevToolsClient.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+#include <QTimer>
+
+#include <vector>
+
+// A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
+// Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
+// Runtime.evaluate; the bridge script runs at document creation; the application's files are served
+// at WwwOrigin's https spelling by request interception, by WwwFile's rules, and scripts' calls to
+// other hosts are held to the access list; the device is emulated.
+// Headless: item() is an empty placeholder.
+class ChromiumWebView : public WebView {
+    Q_OBJECT
+public:
+    // The binding the page-side bridge hands its batches to, and the function that takes results.
+    static constexpr char bindingName[] = "__lumoBatch";
+    static constexpr char deliverFunction[] = "__lumoDeliver";
+
+    explicit ChromiumWebView(DevToolsClient &client);
+    ~ChromiumWebView() override;
+
+    QQuickItem *item() override { return item_; }
+    void load(const QUrl &url) override;
+    void loadHtml(const QString &html, const QUrl &baseUrl) override;
+    void reload() override;
+    QUrl url() const override { return url_; }
+    bool goBackInHistory() override;
+    void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
+    void deliverResults(const QString &results) override;
+
+private:
+    void attach(const QString &targetId);
+    void command(const QString &method, const QJsonObject &params = {}, DevToolsClient::Reply reply = {});
+    struct Queued {
+        QString method;
+        QJsonObject params;
+        DevToolsClient::Reply reply;
+    };
+    static std::vector<Queued> pageSetUp();
+    void setUpPage();
+    void sendQueued();
+    void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void requestPaused(const QJsonObject &params);
+    void serveFile(const QString &requestId, const QUrl &url, const QString &resourceType);
+    void fulfill(const QString &requestId, int status, const QByteArray &mimeType, const QByteArray &body);
+    void contextCreated(const QJsonObject &context);
+    void bindingCalled(const QJsonObject &params);
+    void consoleCalled(const QJsonObject &params);
+    void exceptionThrown(const QJsonObject &details);
+    void frameNavigated(const QJsonObject &frame);
+    void loadEventFired();
+    void navigate(const QUrl &url);
+    void finishLoad(bool ok, const QString &errorText);
+    void readHistory();
+    bool reportsLoads() const;
+
+    DevToolsClient &client_;
+    // The hosts a page's scripts may call, as on the other engine.
+    AccessList accessList_;
+    QPointer<QQuickItem> item_;
+    QString targetId_;
+    QString sessionId_;
+    // Commands given before the session was attached, in order.
+    std::vector<Queued> queued_;
+    // Settings of the page not yet answered; commands wait for them.
+    int settingsWaiting_ = 0;
+    QUrl url_;
+    bool loading_ = false;
+    // Counts navigations, so that the answer to one replaced by another finishes nothing.
+    int navigation_ = 0;
+    // The main frame's execution contexts of the page's own world: only they reach the bridge.
+    QSet<int> mainContexts_;
+    // Documents given as text (loadHtml), served once at their location.
+    QHash<QUrl, QString> htmlAt_;
+    QTimer loadTimeout_;
+    // The previous entry of the page's history, read after each load.
+    int previousEntryId_ = -1;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/chromium/DevToolsMessageReader.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <functional>
+
+// The DevTools protocol over a pipe pair: commands go out with an id and their reply comes to the
+// callback given; events come as a signal. Writes never block the main thread; whatever the browser
+// sends, the client reads on. Once the pipe has closed, every command still waiting is answered with
+// an error, and later ones at once.
+class DevToolsClient : public QObject {
+    Q_OBJECT
+public:
+    // error is empty when the command succeeded.
+    using Reply = std::function<void(const QJsonObject &result, const QString &error)>;
+
+    // Takes both file descriptors (made non-blocking here) and closes them when it ends.
+    DevToolsClient(int readFd, int writeFd, QObject *parent = nullptr);
+    ~DevToolsClient() override;
+
+    // sessionId: empty for the browser itself.
+    void send(const QString &method, const QJsonObject &params = {}, const QString &sessionId = {},
+              Reply reply = {});
+    bool isOpen() const { return readFd_ >= 0; }
+    // Closes the pipe: the browser ends by itself.
+    void close();
+
+signals:
+    void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    // A part of the stream that is no protocol message.
+    void faultReceived(const QString &fault);
+    void closed();
+
+private:
+    void readAvailable();
+    void writePending();
+    void handle(const QJsonObject &message);
+    void answerWaitingWith(const QString &error);
+
+    int readFd_ = -1;
+    int writeFd_ = -1;
+    QSocketNotifier *readNotifier_ = nullptr;
+    QSocketNotifier *writeNotifier_ = nullptr;
+    DevToolsMessageReader reader_;
+    QByteArray outgoing_;
+    int nextId_ = 1;
+    QHash<int, Reply> waiting_;
+};

@@ -1,0 +1,194 @@
+// The second page engine, Chromium over its DevTools pipe, as a user runs it (--engine chromium,
+// headless): the bridge, the console, the application's files and today's CSS; and a browser that is
+// missing, ends at once or answers garbage, which ends the run with a clear line instead of a hang.
+#include "../support/TestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString readText(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString www() {
+    return QDir(TestApplication::fixtureAppDir()).filePath(QStringLiteral("www"));
+}
+
+} // namespace
+
+class ChromiumEngineTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch_;
+
+    QString path(const QString &name) const { return scratch_.filePath(name); }
+
+    // A stand-in for the browser: a shell script run as LUMO_CHROMIUM.
+    QString fakeBrowser(const QString &name, const QString &body) const {
+        const QString file = path(name);
+        QFile script(file);
+        if (!script.open(QIODevice::WriteOnly))
+            return QString();
+        script.write("#!/bin/sh\n" + body.toUtf8() + '\n');
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return file;
+    }
+
+    void start(QProcess &process, const QStringList &arguments, const QString &browser = QString()) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LUMO_ENGINE"));
+        if (!browser.isNull())
+            environment.insert(QStringLiteral("LUMO_CHROMIUM"), browser);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE), arguments);
+    }
+
+private slots:
+    // The same page's computed styles on each engine: Chromium 156 as a phone's engine of today
+    // computes them; QtWebEngine 6.4 (Chromium 102) drops all four features and takes 100dvh as 0.
+    void pagesOnEitherEngine_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("startPage");
+        QTest::addColumn<QStringList>("lines");
+        const QString uri =
+            QUrl::fromLocalFile(QDir(www()).filePath(QStringLiteral("engine.html"))).toString();
+        QTest::newRow("chromium: bridge, console, files")
+            << "chromium"
+            << "engine.html"
+            << QStringList{
+                   "[page] plain line",
+                   R"([page] {"answer":42,"list":[1,"two"]})",
+                   "[page warning js/console.js:3] careful now",
+                   R"([page error js/console.js:4] broken {"code":7})",
+                   "[page] cart has 3 items",
+                   "[page error js/console.js:7] Uncaught ReferenceError: undefinedFunction is not defined",
+                   "ERROR: The image of engine.html failed to load: no such file missing.png",
+                   "[page] module says 42",
+                   "[page] fetched engine data",
+                   "[page] bridge answered " + uri,
+                   "[page] burst answered 50",
+                   "[page] frame while visible",
+                   "ERROR: Request blocked - <allow> not set for url='https://refused.invalid/data.json'",
+                   "[page] refused host not reached"};
+        QTest::newRow("chromium: today's CSS")
+            << "chromium"
+            << "modern.html"
+            << QStringList{R"([page] modern {"nesting":true,"range":true,"has":true,"container":true,)"
+                           R"("dvh":667,"width":375,"coarse":true,"touchPoints":5})"};
+        QTest::newRow("qtwebengine: today's CSS dropped")
+            << "qtwebengine"
+            << "modern.html"
+            << QStringList{R"([page] modern {"nesting":false,"range":false,"has":false,"container":false,)"
+                           R"("dvh":0,"width":375,"coarse":true,"touchPoints":5})"};
+    }
+    void pagesOnEitherEngine() {
+        QFETCH(QString, engine);
+        QFETCH(QString, startPage);
+        QFETCH(QStringList, lines);
+        const QString log = path(QStringLiteral("%1.log")
+                                     .arg(QTest::currentDataTag())
+                                     .replace(QLatin1Char(':'), QLatin1Char('-')));
+        QProcess process;
+        start(process, {"--engine", engine, "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("home-") + engine), "--start-page", startPage, "--headless",
+                        "--log", log});
+        const auto allLogged = [&] {
+            const QStringList logged = readText(log).split(QLatin1Char('\n'));
+            for (const QString &line : lines)
+                if (!logged.contains(line))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allLogged(), qPrintable(readText(log)), 60000);
+        QVERIFY2(!readText(log).contains(QStringLiteral("favicon")), qPrintable(readText(log)));
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // --remote-debugging opens Chromium's own inspector beside the pipe, listing the application's pages.
+    void inspectorListsThePages() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const QString log = path(QStringLiteral("inspector.log"));
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("inspector-home")), "--start-page", "modern.html", "--headless",
+                        "--remote-debugging", QString::number(port), "--log", log});
+        QTRY_VERIFY_WITH_TIMEOUT(readText(log).contains(QStringLiteral("[page] modern ")), 60000);
+        QNetworkAccessManager network;
+        QNetworkReply *reply =
+            network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+        QStringList urls;
+        for (const QJsonValue &target : QJsonDocument::fromJson(reply->readAll()).array())
+            urls << target.toObject().value(QStringLiteral("url")).toString();
+        QVERIFY2(urls.contains(QStringLiteral("https://app.lumo.invalid/modern.html")),
+                 qPrintable(urls.join(' ')));
+        delete reply;
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void browserFaults_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("browser");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown engine")
+            << QStringList{"--engine", "gecko"} << QString() << 2
+            << "--engine (or LUMO_ENGINE) takes qtwebengine or chromium, not 'gecko'.";
+        QTest::newRow("no browser") << QStringList{"--engine", "chromium"} << path(QStringLiteral("missing"))
+                                    << 2 << "install the Debian package chromium";
+        QTest::newRow("ends at once") << QStringList{"--engine", "chromium"}
+                                      << fakeBrowser(QStringLiteral("ends"), QStringLiteral("exit 3")) << 1
+                                      << "ERROR: Chromium did not start: its pipe closed.";
+        QTest::newRow("answers garbage")
+            << QStringList{"--engine", "chromium"}
+            << fakeBrowser(QStringLiteral("garbage"),
+                           QStringLiteral("printf 'no json\\000' >&4\nexec sleep 60"))
+            << 1 << "ERROR: Chromium did not start: it answered no protocol message: no JSON";
+        QTest::newRow("answers a fault")
+            << QStringList{"--engine", "chromium"}
+            << fakeBrowser(QStringLiteral("fault"),
+                           QStringLiteral(
+                               "printf '{\"id\":1,\"error\":{\"message\":\"no\"}}\\000' >&4\nexec sleep 60"))
+            << 1 << "ERROR: Chromium did not start: Browser.getVersion failed: no.";
+    }
+    void browserFaults() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, browser);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QProcess process;
+        start(process,
+              arguments << "--app" << TestApplication::fixtureAppDir() << "--home"
+                        << path(QStringLiteral("fault-home")) << "--headless",
+              browser);
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(ChromiumEngineTest)
+#include "tst_chromium_engine.moc"
