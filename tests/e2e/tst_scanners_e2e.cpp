@@ -62,17 +62,23 @@ private slots:
             harness_->core()->pop(std::nullopt);
     }
 
+    // A code's text exactly; a code that holds no text is an error.
     void qrReaderAnswersTheTextExactly_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("location") << "https://127.0.0.1:8443/dev/index.html?a=1&b=2";
-        QTest::newRow("non-ASCII and line breaks") << "扫一扫\n第二行 'quoted' \"text\"\r\nend";
+        QTest::addColumn<QVariantMap>("answered");
+        const QString location = QStringLiteral("https://127.0.0.1:8443/dev/index.html?a=1&b=2");
+        const QString lines = QStringLiteral("扫一扫\n第二行 'quoted' \"text\"\r\nend");
+        QTest::newRow("location") << location << answer("success", location);
+        QTest::newRow("non-ASCII and line breaks") << lines << answer("success", lines);
+        QTest::newRow("empty") << QString() << answer("error", "抱歉,什么都没扫描到!");
     }
     void qrReaderAnswersTheTextExactly() {
         QFETCH(QString, text);
+        QFETCH(QVariantMap, answered);
         useFrames({pictures_.frame(CodePictures::Kind::Qr, text)});
         LumoViewController *page = harness_->page(0);
         const int index = startScan(page, "BarcodeScanner");
-        QCOMPARE(outcome(page, index), answer("success", text));
+        QCOMPARE(outcome(page, index), answered);
         QVERIFY(!reader().presentingViewController()); // dismissed before the answer
         QVERIFY(!reader().isReading());
     }

@@ -1,5 +1,7 @@
 #include "CodePictures.h"
 
+#include "EmptyQrCode.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
@@ -25,20 +27,24 @@ QImage CodePictures::blankFrame() {
 }
 
 QImage CodePictures::frame(Kind kind, const QString &text) {
-    const QString code = dir_.filePath(QStringLiteral("code%1.png").arg(++made_));
-    const int status =
-        kind == Kind::Qr
-            ? QProcess::execute(QStringLiteral("qrencode"),
-                                {QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("-o"), code, text})
-            : QProcess::execute(QStringLiteral("zint"), toolArguments(kind, text, code));
-    const QImage picture(code);
-    if (status != 0 || picture.isNull())
+    const QImage picture = kind == Kind::Qr && text.isEmpty() ? EmptyQrCode::picture(4) : drawn(kind, text);
+    if (picture.isNull())
         return QImage();
     QImage result = blankFrame();
     QPainter painter(&result);
     const QImage fitted = picture.width() > 560 ? picture.scaledToWidth(560) : picture;
     painter.drawImage((result.width() - fitted.width()) / 2, (result.height() - fitted.height()) / 2, fitted);
     return result;
+}
+
+QImage CodePictures::drawn(Kind kind, const QString &text) {
+    const QString code = dir_.filePath(QStringLiteral("code%1.png").arg(++made_));
+    const int status =
+        kind == Kind::Qr
+            ? QProcess::execute(QStringLiteral("qrencode"),
+                                {QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("-o"), code, text})
+            : QProcess::execute(QStringLiteral("zint"), toolArguments(kind, text, code));
+    return status == 0 ? QImage(code) : QImage();
 }
 
 QString CodePictures::folder(const QList<QImage> &frames) {

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // Pictures standing in for the camera, made at test time: codes drawn by qrencode and zint (both
-// installed by scripts/install-deps.sh) on a white camera-sized frame, and frames without a code.
+// installed by scripts/install-deps.sh) on a white camera-sized frame, a QR code of empty text (which
+// they refuse) laid out by EmptyQrCode, and frames without a code.
 class CodePictures {
 public:
     enum class Kind { Qr, Ean13, Code128, DataMatrix };
@@ -20,6 +21,9 @@ public:
     QString file(const QImage &frame);
 
 private:
+    // The code as the tool draws it; a null image when the tool failed.
+    QImage drawn(Kind kind, const QString &text);
+
     QTemporaryDir dir_;
     int made_ = 0;
 };
