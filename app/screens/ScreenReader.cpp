@@ -187,7 +187,7 @@ std::optional<ScreenElement> ScreenReader::fromDescribed(QQuickItem *item, bool 
     ScreenElement element;
     element.role = described->elementRole();
     element.name = described->elementName();
-    element.enabled = item->isEnabled();
+    element.enabled = QuickTypes::isEnabled(item);
     element.rows = described->elementRows();
     if (const std::optional<QString> value = described->elementValue()) {
         element.value = *value;
@@ -206,7 +206,7 @@ std::optional<ScreenElement> ScreenReader::fromDescribedView(QQuickItem *item, b
     element.role = described->role();
     element.name = described->name();
     element.text = described->text();
-    element.enabled = item->isEnabled();
+    element.enabled = QuickTypes::isEnabled(item);
     return element;
 }
 
@@ -223,7 +223,7 @@ std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool
     element.name = accessible->text(QAccessible::Name);
     if (element.name.isEmpty())
         element.name = element.text;
-    element.enabled = item->isEnabled();
+    element.enabled = QuickTypes::isEnabled(item);
     if (role == ElementRole::Wheel || role == ElementRole::TextField) {
         element.value = accessible->text(QAccessible::Value);
         element.hasValue = true;
@@ -233,7 +233,7 @@ std::optional<ScreenElement> ScreenReader::fromAccessible(QQuickItem *item, bool
 
 std::optional<ScreenElement> ScreenReader::fromType(QQuickItem *item, bool *descend) const {
     ScreenElement element;
-    element.enabled = item->isEnabled();
+    element.enabled = QuickTypes::isEnabled(item);
     if (isTextInput(item)) {
         *descend = false;
         element.role = ElementRole::TextField;

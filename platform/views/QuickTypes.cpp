@@ -53,6 +53,10 @@ bool QuickTypes::isTextField(const QQuickItem *item) {
     return kind == Kind::TextInput || kind == Kind::TextEdit;
 }
 
+bool QuickTypes::isEnabled(const QQuickItem *item) {
+    return item->isEnabled() && item->property("enabled").toBool();
+}
+
 QString QuickTypes::text(const QQuickItem *item) {
     return item->property("text").toString();
 }

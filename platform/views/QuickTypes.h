@@ -14,6 +14,9 @@ public:
 
     static Kind kindOf(const QQuickItem *item);
     static bool isTextField(const QQuickItem *item);
+    // Enabled itself and within enabled items; a mouse area's own enabled, which Qt keeps apart from
+    // the item's, counts too.
+    static bool isEnabled(const QQuickItem *item);
 
     // Texts, text inputs and text edits: the text shown.
     static QString text(const QQuickItem *item);

@@ -29,8 +29,9 @@ class AutomationEndpointTest : public QObject {
     QTemporaryDir home_;
     quint16 port_ = 0;
 
-    Reply authorized(const QByteArray &method, const QByteArray &path, const QByteArray &body = {}) {
-        return exchange(port_, request(method, path, port_, body));
+    Reply authorized(const QByteArray &method, const QByteArray &path, const QByteArray &body = {},
+                     int timeoutMs = 3000) {
+        return exchange(port_, request(method, path, port_, body), timeoutMs);
     }
     QJsonObject screenSize() { return authorized("GET", "/status").json().value("screen").toObject(); }
 
@@ -122,6 +123,29 @@ private slots:
         const Reply reply = authorized(method, path, body);
         QCOMPARE(reply.status, status);
         QVERIFY2(reply.json().value("error").toString().endsWith(QLatin1Char('.')), reply.body.constData());
+    }
+
+    // An action waits for its target to be enabled; one that stays disabled past timeoutMs answers 409
+    // with what kept it and what the screen holds. The album's open button is disabled until a picture
+    // is chosen.
+    void anActionOnATargetThatStaysDisabledAnswers409() {
+        const auto held = [this](const QByteArray &path, const QByteArray &body) {
+            return authorized("POST", path, body, 30000).status;
+        };
+        QCOMPARE(held("/tap", R"({"role":"debugButton","name":"Debug","timeoutMs":20000})"), 200);
+        QCOMPARE(held("/tap", R"({"role":"menuItem","name":"扫描二维码","timeoutMs":20000})"), 200);
+        QCOMPARE(held("/tap", R"({"role":"button","name":"相册","timeoutMs":20000})"), 200);
+        QCOMPARE(held("/wait", R"({"name":"打开","settled":true,"timeoutMs":20000})"), 200);
+
+        const Reply reply =
+            authorized("POST", "/tap", R"({"role":"button","name":"打开","timeoutMs":200})", 30000);
+        QCOMPARE(reply.status, 409);
+        const QString error = reply.json().value("error").toString();
+        QVERIFY2(error.startsWith(QStringLiteral(
+                     "The button named '打开' is on the screen but not enabled; the screen shows ")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("button '取消'")), qPrintable(error));
+        QCOMPARE(held("/reset", {}), 200);
     }
 
     // An unknown route's error lists every route, the network's among them.
