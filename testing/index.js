@@ -3,15 +3,14 @@
 // native screens, sets sensors, reads events, and hands out the Puppeteer Page of any page of the
 // stack, through the endpoint's DevTools relay and behind its token. While it waits, the client runs
 // no timer: it waits on the endpoint's long polls and on lumo-debug's own pipe.
-import { randomBytes } from 'node:crypto';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { setMaxListeners } from 'node:events';
+import { writeFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { addNetwork } from './network.js';
 import { disconnectPlaywright } from './playwright.js';
 import { LumoError } from './error.js';
 import { LumoDebugProcess, START_TIMEOUT_MS, spawnLumoDebug } from './process.js';
+import { AutomationEndpoint } from './endpoint.js';
 
 export { LumoError } from './error.js';
 export { findExecutable, defaultExecutable } from './process.js';
@@ -67,11 +66,8 @@ export class Lumo {
     this.artifactsDir = artifactsDir ?? resolve('lumo-test-artifacts');
     this._token = token;
     this._lumoDebug = new LumoDebugProcess(child, workDir);
+    this._endpoint = new AutomationEndpoint(this._lumoDebug, token, () => this.artifactsDir);
     this._cursor = 0;
-    // Every request fails at once when lumo-debug ends.
-    this._ended = new AbortController();
-    setMaxListeners(0, this._ended.signal);
-    this._lumoDebug.exit.then(() => this._ended.abort());
   }
 
   /** The automation endpoint's address, once lumo-debug has told it. */
@@ -108,61 +104,12 @@ export class Lumo {
     }
   }
 
-  // One exchange with the endpoint; answers the status and the body (JSON, or the bytes of a
-  // picture). The endpoint answers within its own time limits (a wait within the timeoutMs it was
-  // given), and a request fails as soon as lumo-debug ends, so no timer of the client's runs.
-  // Only a request that got no answer throws here.
-  async _send(method, path, body) {
-    if (!this.baseUrl) throw new LumoError('lumo-debug is not running.');
-    try {
-      const response = await fetch(new URL(path, this.baseUrl), {
-        method,
-        headers: { Authorization: `Bearer ${this._token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-        body: body ? JSON.stringify(body) : undefined,
-        signal: this._ended.signal,
-      });
-      const picture = response.headers.get('content-type')?.startsWith('image/');
-      const answer = picture ? Buffer.from(await response.arrayBuffer()) : await response.json().catch(() => ({}));
-      return { status: response.status, ok: response.ok, answer };
-    } catch (error) {
-      const exit = await this._lumoDebug.exitWithin(200);
-      const why = exit ? `lumo-debug ended (exit code ${exit.code}, signal ${exit.signal})` : error.message;
-      throw new LumoError(`${method} ${path} failed: ${why}.\n${this._lumoDebug.logText()}`, { logTail: this.logTail() });
-    }
+  _request(method, path, body) {
+    return this._endpoint.request(method, path, body);
   }
 
-  async _request(method, path, body) {
-    const { status, ok, answer } = await this._send(method, path, body);
-    if (!ok) {
-      throw await this._failure(`${method} ${path} ${body ? JSON.stringify(body) : ''}`.trim(), answer.error, status);
-    }
-    return answer;
-  }
-
-  // At most one screenshot for a failure, fetched without any failure handling of its own: a
-  // lasting error answer cannot start another round.
-  async _failureScreenshot() {
-    try {
-      const { ok, answer } = await this._send('GET', '/screenshot');
-      if (!ok || !Buffer.isBuffer(answer)) return undefined;
-      mkdirSync(this.artifactsDir, { recursive: true });
-      const path = join(this.artifactsDir, `failure-${Date.now()}-${randomBytes(3).toString('hex')}.png`);
-      writeFileSync(path, answer);
-      return path;
-    } catch {
-      return undefined;
-    }
-  }
-
-  // An error naming what was asked, what the endpoint said (what it looked for and what the
-  // screen held), with a screenshot and the last log lines.
-  async _failure(what, said, status) {
-    const screenshot = await this._failureScreenshot();
-    const logTail = this.logTail();
-    const message = [`${what}: ${said ?? (status ? `HTTP ${status}` : 'failed')}`,
-                     `Screenshot: ${screenshot ?? '(none could be taken)'}`,
-                     'Last log lines:', ...logTail.map(line => `  ${line}`)].join('\n');
-    return new LumoError(message, { status, screenshot, logTail });
+  _failure(what, said, status) {
+    return this._endpoint.failure(what, said, status);
   }
 
   // An action on an element: the endpoint waits up to timeoutMs for it to be there, enabled and still.
