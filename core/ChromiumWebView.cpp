@@ -1,13 +1,10 @@
 #include "core/ChromiumWebView.h"
 
-#include "core/ContainerConfiguration.h"
-#include "core/RemoteRequestFilter.h"
-#include "core/WwwFile.h"
+#include "core/ChromiumConsole.h"
 #include "core/WwwOrigin.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
 #include "platform/http/HttpStandardHeaders.h"
-#include "platform/storage/ApplicationFolders.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,8 +12,6 @@
 
 namespace {
 
-// QtWebEngine's console levels, which the container reads.
-enum ConsoleLevel { InfoLevel = 0, WarningLevel = 1, ErrorLevel = 2 };
 // QtWebEngine's renderer end statuses.
 constexpr int rendererCrashed = 2;
 
@@ -37,58 +32,6 @@ QString scriptString(const QString &text) {
         .mid(1);
 }
 
-// A console argument as the console prints it.
-QString argumentText(const QJsonObject &remote) {
-    const QJsonValue value = remote.value(QStringLiteral("value"));
-    if (value.isString())
-        return value.toString();
-    if (remote.contains(QStringLiteral("unserializableValue")))
-        return remote.value(QStringLiteral("unserializableValue")).toString();
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    if (remote.value(QStringLiteral("type")).toString() == QLatin1String("undefined"))
-        return QStringLiteral("undefined");
-    if (remote.contains(QStringLiteral("description")))
-        return remote.value(QStringLiteral("description")).toString();
-    return QString::fromUtf8(QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
-}
-
-int consoleLevel(const QString &type) {
-    if (type == QLatin1String("warning"))
-        return WarningLevel;
-    if (type == QLatin1String("error") || type == QLatin1String("assert"))
-        return ErrorLevel;
-    return InfoLevel;
-}
-
-// The words the log names a missing file's kind with, as for the other engine.
-QString resourceName(const QString &type) {
-    if (type == QLatin1String("Script"))
-        return QStringLiteral("The script");
-    if (type == QLatin1String("Stylesheet"))
-        return QStringLiteral("The style sheet");
-    if (type == QLatin1String("Image"))
-        return QStringLiteral("The image");
-    if (type == QLatin1String("Font"))
-        return QStringLiteral("The font");
-    if (type == QLatin1String("XHR") || type == QLatin1String("Fetch"))
-        return QStringLiteral("The fetch");
-    return QStringLiteral("A resource");
-}
-
-// What a page's script sends on its own: fetch(), XMLHttpRequest, beacons and pings.
-bool isScriptCall(const QString &resourceType) {
-    return resourceType == QLatin1String("XHR") || resourceType == QLatin1String("Fetch") ||
-           resourceType == QLatin1String("Ping");
-}
-
-QJsonObject scriptCalls(const QString &resourceType) {
-    return {{QStringLiteral("urlPattern"), QStringLiteral("*")},
-            {QStringLiteral("resourceType"), resourceType}};
-}
-
 QJsonObject deviceMetrics() {
     const DeviceProfile &device = DeviceProfile::current();
     const int width = qRound(device.screenSize.width());
@@ -107,7 +50,10 @@ QJsonObject deviceMetrics() {
 } // namespace
 
 ChromiumWebView::ChromiumWebView(DevToolsClient &client)
-    : client_(client), accessList_(ContainerConfiguration::shared().allowedHosts()), item_(new QQuickItem) {
+    : client_(client),
+      interceptor_([this](const QString &method, const QJsonObject &params) { command(method, params); },
+                   [this](const QUrl &url) { return allowsNavigation(url); }),
+      item_(new QQuickItem) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
     connect(&loadTimeout_, &QTimer::timeout, this, [this] {
@@ -191,7 +137,6 @@ void ChromiumWebView::command(const QString &method, const QJsonObject &params, 
 
 // The binding and the bridge exist before the first document; the device is the simulated one.
 std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
-    const QString origin = QStringLiteral("https://%1/*").arg(QLatin1String(WwwOrigin::httpsHost));
     std::vector<Queued> setUp{
         {QStringLiteral("Runtime.addBinding"),
          {{QStringLiteral("name"), QString::fromLatin1(bindingName)}},
@@ -202,14 +147,7 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
          {}},
         {QStringLiteral("Runtime.enable"), {}, {}},
         {QStringLiteral("Inspector.enable"), {}, {}},
-        {QStringLiteral("Fetch.enable"),
-         {{QStringLiteral("patterns"),
-           QJsonArray{QJsonObject{{QStringLiteral("urlPattern"), origin}},
-                      QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")},
-                                  {QStringLiteral("resourceType"), QStringLiteral("Document")}},
-                      scriptCalls(QStringLiteral("XHR")), scriptCalls(QStringLiteral("Fetch")),
-                      scriptCalls(QStringLiteral("Ping"))}}},
-         {}},
+        {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings(), {}},
         {QStringLiteral("Emulation.setDeviceMetricsOverride"), deviceMetrics(), {}},
         {QStringLiteral("Emulation.setTouchEmulationEnabled"),
          {{QStringLiteral("enabled"), true}, {QStringLiteral("maxTouchPoints"), 5}},
@@ -234,7 +172,7 @@ void ChromiumWebView::loadHtml(const QString &html, const QUrl &baseUrl) {
         return;
     }
     const QUrl location = WwwOrigin::asHttps(baseUrl);
-    htmlAt_.insert(location, html);
+    interceptor_.serveHtmlOnce(location, html);
     navigate(location);
 }
 
@@ -300,13 +238,14 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
     if (sessionId.isEmpty() || sessionId != sessionId_)
         return;
     if (method == QLatin1String("Fetch.requestPaused"))
-        requestPaused(params);
+        interceptor_.requestPaused(params, targetId_, url_);
     else if (method == QLatin1String("Runtime.bindingCalled"))
         bindingCalled(params);
     else if (method == QLatin1String("Runtime.consoleAPICalled"))
-        consoleCalled(params);
+        tellConsole(ChromiumConsole::fromConsoleCall(params));
     else if (method == QLatin1String("Runtime.exceptionThrown"))
-        exceptionThrown(params.value(QStringLiteral("exceptionDetails")).toObject());
+        tellConsole(
+            ChromiumConsole::fromException(params.value(QStringLiteral("exceptionDetails")).toObject()));
     else if (method == QLatin1String("Runtime.executionContextCreated"))
         contextCreated(params.value(QStringLiteral("context")).toObject());
     else if (method == QLatin1String("Runtime.executionContextDestroyed"))
@@ -325,80 +264,6 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
         loading_ = false;
         emit renderProcessTerminated(rendererCrashed, 0);
     }
-}
-
-// Every request of the application's origin, every document and every script's call: the navigation
-// rules decide the page's documents, the origin's files come from www/, the access list decides the
-// calls; the rest goes on to the network.
-void ChromiumWebView::requestPaused(const QJsonObject &params) {
-    const QString requestId = params.value(QStringLiteral("requestId")).toString();
-    const QUrl url(
-        params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString());
-    const QString type = params.value(QStringLiteral("resourceType")).toString();
-    const bool pageDocument =
-        type == QLatin1String("Document") && params.value(QStringLiteral("frameId")).toString() == targetId_;
-    if (pageDocument) {
-        if (const auto html = htmlAt_.constFind(url); html != htmlAt_.constEnd()) {
-            const QByteArray body = html->toUtf8();
-            htmlAt_.erase(html);
-            fulfill(requestId, 200, QByteArrayLiteral("text/html"), body);
-            return;
-        }
-        if (!allowsNavigation(url)) {
-            command(QStringLiteral("Fetch.failRequest"),
-                    {{QStringLiteral("requestId"), requestId},
-                     {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}});
-            return;
-        }
-    }
-    if (WwwOrigin::contains(url)) {
-        serveFile(requestId, url, type);
-        return;
-    }
-    if (isScriptCall(type) && RemoteRequestFilter::refusesScriptCall(accessList_, url)) {
-        command(QStringLiteral("Fetch.failRequest"),
-                {{QStringLiteral("requestId"), requestId},
-                 {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}});
-        return;
-    }
-    command(QStringLiteral("Fetch.continueRequest"), {{QStringLiteral("requestId"), requestId}});
-}
-
-void ChromiumWebView::serveFile(const QString &requestId, const QUrl &url, const QString &resourceType) {
-    const WwwFile answer = WwwFile::resolve(url, ApplicationFolders::wwwDir());
-    QFile file(answer.path);
-    if (answer.outcome == WwwFile::Outcome::Found && file.open(QIODevice::ReadOnly)) {
-        fulfill(requestId, 200, answer.mimeType, file.readAll());
-        return;
-    }
-    const bool document = resourceType == QLatin1String("Document");
-    if (answer.outcome == WwwFile::Outcome::Missing && !document) {
-        // The browser's own look for an icon is no request of the page's.
-        if (resourceType != QLatin1String("Other"))
-            RemoteRequestFilter::logMissingFile(resourceName(resourceType), url_,
-                                                QUrl::fromLocalFile(answer.path));
-        fulfill(requestId, 404, QByteArrayLiteral("text/plain"), QByteArray());
-        return;
-    }
-    const bool missing = answer.outcome == WwwFile::Outcome::Missing;
-    command(QStringLiteral("Fetch.failRequest"),
-            {{QStringLiteral("requestId"), requestId},
-             {QStringLiteral("errorReason"),
-              missing ? QStringLiteral("FileNotFound") : QStringLiteral("AccessDenied")}});
-}
-
-void ChromiumWebView::fulfill(const QString &requestId, int status, const QByteArray &mimeType,
-                              const QByteArray &body) {
-    const QJsonArray headers{QJsonObject{{QStringLiteral("name"), QStringLiteral("Content-Type")},
-                                         {QStringLiteral("value"), QString::fromLatin1(mimeType)}},
-                             // Files are read anew on each request, as the other engine's scheme reads them.
-                             QJsonObject{{QStringLiteral("name"), QStringLiteral("Cache-Control")},
-                                         {QStringLiteral("value"), QStringLiteral("no-store")}}};
-    command(QStringLiteral("Fetch.fulfillRequest"),
-            {{QStringLiteral("requestId"), requestId},
-             {QStringLiteral("responseCode"), status},
-             {QStringLiteral("responseHeaders"), headers},
-             {QStringLiteral("body"), QString::fromLatin1(body.toBase64())}});
 }
 
 void ChromiumWebView::contextCreated(const QJsonObject &context) {
@@ -423,30 +288,8 @@ void ChromiumWebView::bindingCalled(const QJsonObject &params) {
              {QStringLiteral("contextId"), context}});
 }
 
-void ChromiumWebView::consoleCalled(const QJsonObject &params) {
-    QStringList parts;
-    for (const QJsonValue &argument : params.value(QStringLiteral("args")).toArray())
-        parts << argumentText(argument.toObject());
-    const QJsonObject frame = params.value(QStringLiteral("stackTrace"))
-                                  .toObject()
-                                  .value(QStringLiteral("callFrames"))
-                                  .toArray()
-                                  .at(0)
-                                  .toObject();
-    emit consoleMessage(consoleLevel(params.value(QStringLiteral("type")).toString()),
-                        parts.join(QLatin1Char(' ')), frame.value(QStringLiteral("lineNumber")).toInt() + 1,
-                        frame.value(QStringLiteral("url")).toString());
-}
-
-// "Uncaught Error: text", as the other engine words it.
-void ChromiumWebView::exceptionThrown(const QJsonObject &details) {
-    QString message = details.value(QStringLiteral("text")).toString();
-    const QString description =
-        details.value(QStringLiteral("exception")).toObject().value(QStringLiteral("description")).toString();
-    if (!description.isEmpty())
-        message += QLatin1Char(' ') + description.section(QLatin1Char('\n'), 0, 0);
-    emit consoleMessage(ErrorLevel, message, details.value(QStringLiteral("lineNumber")).toInt() + 1,
-                        details.value(QStringLiteral("url")).toString());
+void ChromiumWebView::tellConsole(const ChromiumConsole::Message &message) {
+    emit consoleMessage(message.level, message.text, message.lineNumber, message.sourceId);
 }
 
 void ChromiumWebView::frameNavigated(const QJsonObject &frame) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AccessList.h"
+#include "core/ChromiumConsole.h"
+#include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
 #include "platform/chromium/DevToolsClient.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -15,9 +15,8 @@
 
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
-// Runtime.evaluate; the bridge script runs at document creation; the application's files are served
-// at WwwOrigin's https spelling by request interception, by WwwFile's rules, and scripts' calls to
-// other hosts are held to the access list; the device is emulated.
+// Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
+// ChromiumRequestInterceptor, console events to ChromiumConsole; the device is emulated.
 // Headless: item() is an empty placeholder.
 class ChromiumWebView : public WebView {
     Q_OBJECT
@@ -50,13 +49,9 @@ private:
     void setUpPage();
     void sendQueued();
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
-    void requestPaused(const QJsonObject &params);
-    void serveFile(const QString &requestId, const QUrl &url, const QString &resourceType);
-    void fulfill(const QString &requestId, int status, const QByteArray &mimeType, const QByteArray &body);
     void contextCreated(const QJsonObject &context);
     void bindingCalled(const QJsonObject &params);
-    void consoleCalled(const QJsonObject &params);
-    void exceptionThrown(const QJsonObject &details);
+    void tellConsole(const ChromiumConsole::Message &message);
     void frameNavigated(const QJsonObject &frame);
     void loadEventFired();
     void navigate(const QUrl &url);
@@ -65,8 +60,7 @@ private:
     bool reportsLoads() const;
 
     DevToolsClient &client_;
-    // The hosts a page's scripts may call, as on the other engine.
-    AccessList accessList_;
+    ChromiumRequestInterceptor interceptor_;
     QPointer<QQuickItem> item_;
     QString targetId_;
     QString sessionId_;
@@ -80,8 +74,6 @@ private:
     int navigation_ = 0;
     // The main frame's execution contexts of the page's own world: only they reach the bridge.
     QSet<int> mainContexts_;
-    // Documents given as text (loadHtml), served once at their location.
-    QHash<QUrl, QString> htmlAt_;
     QTimer loadTimeout_;
     // The previous entry of the page's history, read after each load.
     int previousEntryId_ = -1;
