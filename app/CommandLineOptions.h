@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// lumo-debug's command line (see usage()). Parsing checks the text only; checkEnvironment() then
-// checks the folders, files and port it names, before anything is created.
+// lumo-debug's command line (see CommandLineHelp::usage()). Parsing checks the text only; checkEnvironment()
+// then checks the folders, files and port it names, before anything is created.
 struct CommandLineOptions {
     enum class Mode { Run, Help, Version, Init };
     enum class Engine { QtWebEngine, Chromium };
@@ -54,11 +54,6 @@ struct CommandLineOptions {
     QString checkEnvironment(const QString &effectiveAppDir) const;
     // The options that change how the run behaves, for the log's start line.
     QString inForce() const;
-    static QString usage();
-    static QString version();
-    // The web engines pages can run in: what an application's build targets (chrome102 for Chromium
-    // 102), then the installed Chromium's version, or that it is missing.
-    static QString engineVersion();
     // The position source that a --location value names; empty, with the error text set, when the
     // value is a malformed or out-of-range coordinate or no readable file.
     static LocationServices::SourceFactory parseLocation(const QString &value, QString *error);

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationTemplate.h"
+#include "app/CommandLineHelp.h"
 #include "app/CommandLineOptions.h"
 #include "app/DebugLumoCoreViewController.h"
 #include "app/HarRecorder.h"
@@ -106,7 +107,7 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
     if (!options.logFile.isEmpty() && !Log::setFile(options.logFile))
         Log::print(QStringLiteral("Could not open the log file %@."), {options.logFile});
     Log::print(QStringLiteral("--- %@ started %@, application %@, home %@; %@ ---"),
-               {CommandLineOptions::version(), QDateTime::currentDateTime().toString(Qt::ISODate),
+               {CommandLineHelp::version(), QDateTime::currentDateTime().toString(Qt::ISODate),
                 QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
 }
 
@@ -183,10 +184,9 @@ int main(int argc, char **argv) {
         return usageError(error);
     switch (options.mode) {
     case CommandLineOptions::Mode::Help:
-        return printed(CommandLineOptions::usage());
+        return printed(CommandLineHelp::usage());
     case CommandLineOptions::Mode::Version:
-        return printed(CommandLineOptions::version() + QLatin1Char('\n') +
-                       CommandLineOptions::engineVersion());
+        return printed(CommandLineHelp::version() + QLatin1Char('\n') + CommandLineHelp::engineVersion());
     case CommandLineOptions::Mode::Init:
         return initApplication(options.initDir);
     case CommandLineOptions::Mode::Run:

@@ -2,6 +2,7 @@
 // application made by --init that then runs.
 #include "../support/TestApplication.h"
 #include "../support/net/RawHttpServer.h"
+#include "app/CommandLineHelp.h"
 #include "app/CommandLineOptions.h"
 
 #include <QDir>
@@ -168,7 +169,7 @@ private slots:
         const Run version = lumoDebug({QStringLiteral("--version")});
         QCOMPARE(version.status, 0);
         const QStringList versionLines = version.out.trimmed().split(QLatin1Char('\n'));
-        QCOMPARE(versionLines.value(0), CommandLineOptions::version());
+        QCOMPARE(versionLines.value(0), CommandLineHelp::version());
         QVERIFY(version.out.startsWith(QStringLiteral("lumo-debug ")));
         // The engine's own version, which an application's bundler targets.
         QVERIFY2(
@@ -428,7 +429,7 @@ private slots:
         process.terminate();
         process.waitForFinished(10000);
         QCOMPARE(version[QStringLiteral("Browser")].toString().section(QLatin1Char(' '), 0, 0),
-                 QStringLiteral("lumo-debug/") + CommandLineOptions::version().section(QLatin1Char(' '), 1));
+                 QStringLiteral("lumo-debug/") + CommandLineHelp::version().section(QLatin1Char(' '), 1));
     }
 
     // A single-page app as its router addresses it: history-mode routes answered with the start
