@@ -1,7 +1,8 @@
 // The simulated device as pages see it: the screen's size in points, its pixel ratio, touch points,
 // platform and orientation. The container fills in DEVICE before injecting this at document creation,
 // and calls window.__lumoDevice.turn(width, height, angle, viewWidth, viewHeight) when the screen
-// turns. A turn is one story: the page hears orientationchange, then one resize, once the view has
+// turns; window.__lumoDevice.settled() tells whether every change of the view's size so far has been
+// heard (a test waits for it before it listens). A turn is one story: the page hears orientationchange, then one resize, once the view has
 // its new size, and every field already tells the new orientation in both handlers.
 (function () {
     'use strict';
@@ -112,6 +113,9 @@
     }, true);
 
     window.__lumoDevice = {
+        settled: function () {
+            return !held && !expected && innerWidth === told.width && innerHeight === told.height;
+        },
         turn: function (width, height, angle, viewWidth, viewHeight) {
             if (device.angle === angle)
                 return;

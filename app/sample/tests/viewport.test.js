@@ -37,10 +37,12 @@ for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
     test(`${device}, ${page}: one resize per turn, the status bar taken in both orientations`, async () => {
       const { lumo, page: tab } = await opened(device, page);
       try {
-        // A page without the meta is zoomed to fit once it has loaded, and hears that resize first.
-        await tab.waitForFunction(width => innerWidth === (width ?? screen.width), { timeout: 5000 }, layoutWidth);
-        // The resize of that change is fired with the next frame's rendering: listen after it.
-        await tab.evaluate(() => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done))));
+        // A page without the meta is zoomed to fit once it has loaded, and hears that resize first
+        // (held a moment, as every resize is, so that the steps of one change are heard as one):
+        // listen once it has been heard.
+        await tab.waitForFunction(
+          width => innerWidth === (width ?? screen.width) && (window.__lumoDevice?.settled() ?? true),
+          { timeout: 5000 }, layoutWidth);
         await tab.evaluate(() => {
           window.seen = [];
           const look = event => window.seen.push({ event, width: innerWidth, height: innerHeight,
