@@ -323,11 +323,19 @@ void ChromiumWebView::finishLoad(bool ok, const QString &errorText) {
     if (!loading_)
         return;
     loading_ = false;
+    loaded_ = true;
     loadTimeout_.stop();
     emit loadFinished(url_, ok, errorText);
 }
 
-// The entry that going back returns to; none when it is the blank page the view started on.
+WebView::LoadState ChromiumWebView::loadState() const {
+    if (loading_)
+        return LoadState::Loading;
+    return loaded_ ? LoadState::Loaded : LoadState::NoDocument;
+}
+
+// The current entry's title, and the entry that going back returns to; none when it is the blank
+// page the view started on.
 void ChromiumWebView::readHistory() {
     QPointer<ChromiumWebView> self(this);
     command(QStringLiteral("Page.getNavigationHistory"), {},
@@ -335,8 +343,9 @@ void ChromiumWebView::readHistory() {
                 if (!self)
                     return;
                 const int current = result.value(QStringLiteral("currentIndex")).toInt();
-                const QJsonObject previous =
-                    result.value(QStringLiteral("entries")).toArray().at(current - 1).toObject();
+                const QJsonArray entries = result.value(QStringLiteral("entries")).toArray();
+                self->title_ = entries.at(current).toObject().value(QStringLiteral("title")).toString();
+                const QJsonObject previous = entries.at(current - 1).toObject();
                 const bool blank =
                     previous.isEmpty() ||
                     QUrl(previous.value(QStringLiteral("url")).toString()).scheme() == QLatin1String("about");

@@ -33,6 +33,8 @@ public:
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void reload() override;
     QUrl url() const override { return url_; }
+    QString title() const override { return title_; }
+    LoadState loadState() const override;
     bool goBackInHistory() override;
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override;
@@ -69,7 +71,10 @@ private:
     // Settings of the page not yet answered; commands wait for them.
     int settingsWaiting_ = 0;
     QUrl url_;
+    // The current history entry's title, read after each load.
+    QString title_;
     bool loading_ = false;
+    bool loaded_ = false;
     // Counts navigations, so that the answer to one replaced by another finishes nothing.
     int navigation_ = 0;
     // The main frame's execution contexts of the page's own world: only they reach the bridge.

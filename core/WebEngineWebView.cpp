@@ -150,6 +150,19 @@ QUrl WebEngineWebView::url() const {
     return item_ ? item_->property("url").toUrl() : QUrl();
 }
 
+QString WebEngineWebView::title() const {
+    return item_ ? item_->property("title").toString() : QString();
+}
+
+// A load set going has not begun until the engine says so: its progress is not yet 100.
+WebView::LoadState WebEngineWebView::loadState() const {
+    if (!item_)
+        return LoadState::NoDocument;
+    if (item_->property("loading").toBool())
+        return LoadState::Loading;
+    return item_->property("loadProgress").toInt() == 100 ? LoadState::Loaded : LoadState::NoDocument;
+}
+
 // The location the view would go back to, read from the view's history model; empty when none.
 QUrl WebEngineWebView::previousLocation() const {
     auto *history = item_->property("history").value<QObject *>();

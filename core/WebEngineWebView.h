@@ -23,6 +23,8 @@ public:
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void reload() override;
     QUrl url() const override;
+    QString title() const override;
+    LoadState loadState() const override;
     bool goBackInHistory() override;
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override;

@@ -23,11 +23,17 @@ public:
 
     static constexpr int loadTimeoutMs = 20000;
 
+    // Where the view's document stands: none loaded and none under way, loading, or loaded (an
+    // error page included).
+    enum class LoadState { NoDocument, Loading, Loaded };
+
     virtual QQuickItem *item() = 0;
     virtual void load(const QUrl &url) = 0;
     virtual void loadHtml(const QString &html, const QUrl &baseUrl) = 0;
     virtual void reload() = 0;
     virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    virtual LoadState loadState() const = 0;
     // Goes back in the page's own history (links followed inside the page); false when there
     // is nothing to go back to.
     virtual bool goBackInHistory() { return false; }

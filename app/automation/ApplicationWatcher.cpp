@@ -139,9 +139,7 @@ void ApplicationWatcher::watchWebView(LumoViewController *page) {
                 recordConsole(id, level, message, lineNumber, sourceId);
             });
     // A document that finished loading before the view was watched (a load not yet begun is not one).
-    QQuickItem *item = view->item();
-    if (item && !item->property("loading").toBool() && item->property("loadProgress").toInt() == 100 &&
-        !view->url().isEmpty())
+    if (view->loadState() == WebView::LoadState::Loaded && !view->url().isEmpty())
         documentLoaded(view, id);
 }
 
@@ -211,18 +209,17 @@ QJsonArray ApplicationWatcher::pages() {
     for (qsizetype i = 0; i < stack.size(); ++i) {
         const LumoViewController *page = stack.at(i)->vc.get();
         WebView *view = page ? page->webView() : nullptr;
-        QQuickItem *item = view ? view->item() : nullptr;
-        if (view && holdsId_.contains(view) && !holdsId_.value(view) && item &&
-            !item->property("loading").toBool())
+        const bool loading = !view || view->loadState() == WebView::LoadState::Loading;
+        if (view && holdsId_.contains(view) && !holdsId_.value(view) && view->item() && !loading)
             giveId(view, pageIdOf(page), {});
-        pages.append(QJsonObject{
-            {QStringLiteral("index"), i},
-            {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},
-            {QStringLiteral("title"), item ? item->property("title").toString() : QString()},
-            {QStringLiteral("loading"), item ? item->property("loading").toBool() : true},
-            {QStringLiteral("pageId"), pageIdOf(page)},
-            {QStringLiteral("targetId"),
-             view && !targets_.of(view).isEmpty() ? QJsonValue(targets_.of(view)) : QJsonValue()}});
+        pages.append(QJsonObject{{QStringLiteral("index"), i},
+                                 {QStringLiteral("url"), view ? view->url().toString() : stack.at(i)->url},
+                                 {QStringLiteral("title"), view ? view->title() : QString()},
+                                 {QStringLiteral("loading"), loading},
+                                 {QStringLiteral("pageId"), pageIdOf(page)},
+                                 {QStringLiteral("targetId"), view && !targets_.of(view).isEmpty()
+                                                                  ? QJsonValue(targets_.of(view))
+                                                                  : QJsonValue()}});
     }
     return pages;
 }

@@ -15,6 +15,10 @@ public:
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void reload() override;
     QUrl url() const override { return url_; }
+    QString title() const override { return {}; }
+    LoadState loadState() const override {
+        return url_.isEmpty() ? LoadState::NoDocument : LoadState::Loaded;
+    }
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override { deliveries << results; }
 
