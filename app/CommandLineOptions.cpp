@@ -114,22 +114,16 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
                                     "0_400_400_100), not '%1'.")
                          .arg(options.network);
     }
-    if (parser.isSet(QStringLiteral("automation"))) {
-        bool ok = false;
-        const int port = parser.value(QStringLiteral("automation")).toInt(&ok);
-        if (ok && port >= 0 && port <= 65535)
-            options.automationPort = port;
-        else
-            *error = QStringLiteral("--automation takes a port number from 0 (a free one) to 65535.");
-    }
-    if (parser.isSet(QStringLiteral("parent-pipe"))) {
-        bool ok = false;
-        const int fd = parser.value(QStringLiteral("parent-pipe")).toInt(&ok);
-        if (ok && fd >= 0)
-            options.parentPipe = fd;
-        else
-            *error = QStringLiteral("--parent-pipe takes a file descriptor number (0 or more).");
-    }
+    if (parser.isSet(QStringLiteral("automation")))
+        if (const QString e = OptionChecks::automationPortError(parser.value(QStringLiteral("automation")),
+                                                                &options.automationPort);
+            !e.isEmpty())
+            *error = e;
+    if (parser.isSet(QStringLiteral("parent-pipe")))
+        if (const QString e = OptionChecks::fileDescriptorError(parser.value(QStringLiteral("parent-pipe")),
+                                                                &options.parentPipe);
+            !e.isEmpty())
+            *error = e;
     return options;
 }
 

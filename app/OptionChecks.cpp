@@ -22,6 +22,24 @@ QString OptionChecks::portError(const QString &text, int *port) {
                : QStringLiteral("--remote-debugging takes a port number from 1 to 65535.");
 }
 
+QString OptionChecks::automationPortError(const QString &text, std::optional<int> *port) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || value > 65535)
+        return QStringLiteral("--automation takes a port number from 0 (a free one) to 65535.");
+    *port = value;
+    return QString();
+}
+
+QString OptionChecks::fileDescriptorError(const QString &text, std::optional<int> *fd) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0)
+        return QStringLiteral("--parent-pipe takes a file descriptor number (0 or more).");
+    *fd = value;
+    return QString();
+}
+
 QFileInfo OptionChecks::existingAncestor(const QString &path) {
     QFileInfo info(QFileInfo(path).absoluteFilePath());
     while (!info.exists() && !info.isRoot())

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <optional>
+
 class QCommandLineParser;
 
 // The checks of option values: their text, and what they name on this machine (folders, files, ports,
@@ -13,6 +15,9 @@ class OptionChecks {
 public:
     static QString positiveNumberError(const QString &text, double *seconds);
     static QString portError(const QString &text, int *port);
+    // 0 asks for a free port.
+    static QString automationPortError(const QString &text, std::optional<int> *port);
+    static QString fileDescriptorError(const QString &text, std::optional<int> *fd);
     static QString writableFileError(const QString &option, const QString &path);
     static QString homeError(const QString &path);
     static QString appError(const QString &path);
