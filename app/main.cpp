@@ -291,9 +291,6 @@ int main(int argc, char **argv) {
     }
     if (options.quitAfterSeconds > 0)
         quitAfter(options.quitAfterSeconds, options.screenshotFile, delegate.window());
-    // A browser that failed while Qt was starting (its exit() came before the loop ran) ends the run here.
-    if (ChromiumBrowser::shared() && ChromiumBrowser::shared()->hasFailed())
-        return browserFailedStatus;
     const int status = app.exec();
     if (status == 0 && options.quitAfterSeconds > 0 && !delegate.startPageFound())
         return startPageMissingStatus;

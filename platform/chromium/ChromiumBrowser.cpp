@@ -224,7 +224,12 @@ void ChromiumBrowser::fail(const QString &reason) {
     failed_ = true;
     startTimeout_.stop();
     const QString output = lastOutputLine();
-    emit failed(output.isEmpty() ? reason : QStringLiteral("%1; its last output: %2").arg(reason, output));
+    const QString told =
+        output.isEmpty() ? reason : QStringLiteral("%1; its last output: %2").arg(reason, output);
+    // From the event loop, once it runs: a browser already gone fails the first write, inside start(),
+    // and its failure must reach those who connect once start() has returned.
+    QMetaObject::invokeMethod(
+        this, [this, told] { emit failed(told); }, Qt::QueuedConnection);
 }
 
 QString ChromiumBrowser::lastOutputLine() const {

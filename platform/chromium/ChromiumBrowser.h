@@ -39,12 +39,11 @@ public:
 
     DevToolsClient &client() { return *client_; }
     bool isStarted() const { return started_; }
-    bool hasFailed() const { return failed_; }
     QString version() const { return version_; }
 
 signals:
     void started(const QString &version);
-    // Before started(): it did not start; after: it has gone. Reported once.
+    // Before started(): it did not start; after: it has gone. Reported once, from the event loop.
     void failed(const QString &reason);
 
 private:
