@@ -7,6 +7,7 @@
 #include "core/LumoViewController.h"
 #include "core/WwwOrigin.h"
 #include "platform/storage/ApplicationFolders.h"
+#include "platform/views/BuiltInPicture.h"
 #include "platform/views/DeviceScreen.h"
 
 #include <QDir>
@@ -23,17 +24,19 @@ constexpr qreal debugButtonZ = 100;
 
 const QString builtInDebugImage = QStringLiteral(":/lumo/platform/views/qml/images/DebugButton.png");
 
-// The application's Debug.png, or our own image when it has none that reads.
+// The application's Debug.png, or our own image when it has none that reads. A reader given a file
+// that is not there tries the name with every image plugin's suffix, which loads them all.
 QImage debugImage() {
-    QImageReader reader(
-        QDir(ApplicationFolders::appDir()).filePath(DebugLumoCoreViewController::debugImageName));
+    const QString own =
+        QDir(ApplicationFolders::appDir()).filePath(DebugLumoCoreViewController::debugImageName);
+    if (!QFileInfo::exists(own))
+        return BuiltInPicture::read(builtInDebugImage);
+    QImageReader reader(own);
     const QImage image = reader.read();
     if (!image.isNull())
         return image;
-    if (QFileInfo::exists(reader.fileName()))
-        Log::print(QStringLiteral("Cannot read the debug button image %@: %@"),
-                   {reader.fileName(), reader.errorString()});
-    return QImage(builtInDebugImage);
+    Log::print(QStringLiteral("Cannot read the debug button image %@: %@"), {own, reader.errorString()});
+    return BuiltInPicture::read(builtInDebugImage);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The floor of the container's design, for bench_startup: a bare Qt Quick program with one web view and
-// one web channel object answering `echo`, on the engine flags the container sets for itself and
-// nothing else (no device scripts, no scheme, no plugins). Prints the page's console lines to standard
-// error. Usage: lumo_floor PAGE.html (offscreen when QT_QPA_PLATFORM says so).
+// one web channel object answering `echo`, on the engine flags and view settings the container sets
+// for itself and nothing else (no device scripts, no scheme, no plugins). Prints the page's console
+// lines to standard error. Usage: lumo_floor PAGE.html (offscreen when QT_QPA_PLATFORM says so).
 #include "core/EngineFlags.h"
 
 #include <QFile>
@@ -50,6 +50,9 @@ Window {
         anchors.fill: parent
         url: pageUrl
         webChannel: WebChannel { id: channel }
+        // The view settings the container's page views have.
+        settings.localContentCanAccessRemoteUrls: true
+        settings.showScrollBars: false
         Component.onCompleted: {
             channel.registerObject("echo", echoObject)
             userScripts.collection = [{ name: "floor-channel", sourceCode: channelScript,

@@ -5,9 +5,37 @@
 
 #include "platform/device/OutgoingActivity.h"
 
+#include <QLibrary>
+
 #include <memory>
 
 namespace {
+
+// The desktop's application registry (gio), loaded on first use: linked, it and the libraries it
+// brings (gobject, gmodule, libmount, libselinux…) would be mapped at every start, before main.
+struct ApplicationRegistry {
+    GAppInfo *(*defaultForScheme)(const char *scheme) = nullptr;
+    gboolean (*launchDefault)(const char *uri, GAppLaunchContext *context, GError **error) = nullptr;
+    void (*unref)(gpointer object) = nullptr;
+
+    bool isLoaded() const { return defaultForScheme && launchDefault && unref; }
+};
+
+const ApplicationRegistry &registry() {
+    static const ApplicationRegistry functions = [] {
+        ApplicationRegistry found;
+        QLibrary gio(QStringLiteral("gio-2.0"), 0);
+        if (!gio.load())
+            return found;
+        found.defaultForScheme = reinterpret_cast<decltype(found.defaultForScheme)>(
+            gio.resolve("g_app_info_get_default_for_uri_scheme"));
+        found.launchDefault =
+            reinterpret_cast<decltype(found.launchDefault)>(gio.resolve("g_app_info_launch_default_for_uri"));
+        found.unref = reinterpret_cast<decltype(found.unref)>(gio.resolve("g_object_unref"));
+        return found;
+    }();
+    return functions;
+}
 
 struct GFreeDeleter {
     void operator()(void *p) const { g_free(p); }
@@ -44,12 +72,12 @@ QString schemeOf(const QByteArray &location) {
 
 bool UrlSchemeHandlers::canOpen(const QString &location) {
     const QString scheme = schemeOf(location.toUtf8());
-    if (scheme.isEmpty())
+    if (scheme.isEmpty() || !registry().isLoaded())
         return false;
-    GAppInfo *handler = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
+    GAppInfo *handler = registry().defaultForScheme(scheme.toUtf8().constData());
     if (!handler)
         return false;
-    g_object_unref(handler);
+    registry().unref(handler);
     return true;
 }
 
@@ -61,8 +89,13 @@ bool UrlSchemeHandlers::open(const QString &location, QString *error) {
             *error = QStringLiteral("not a valid location");
         return false;
     }
+    if (!registry().isLoaded()) {
+        if (error)
+            *error = QStringLiteral("the desktop's application registry (libgio-2.0) cannot be loaded");
+        return false;
+    }
     GError *failure = nullptr;
-    const bool launched = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &failure);
+    const bool launched = registry().launchDefault(uri.constData(), nullptr, &failure);
     if (!launched && error)
         *error = failure ? QString::fromUtf8(failure->message) : QStringLiteral("no handler");
     if (failure)

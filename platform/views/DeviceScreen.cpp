@@ -1,12 +1,14 @@
 #include "platform/views/DeviceScreen.h"
 
 #include "platform/storage/ApplicationInfo.h"
+#include "platform/views/BuiltInPicture.h"
 #include "platform/views/QuickEngine.h"
 #include "platform/views/ScreenScale.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -25,7 +27,8 @@ DeviceScreen::DeviceScreen(const DeviceProfile &profile)
     const QString name = ApplicationInfo::current().displayName();
     window_->setTitle(
         QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("Lumo") : name, profile.name));
-    window_->setIcon(QIcon(QStringLiteral(":/lumo/platform/views/qml/images/WindowIcon.png")));
+    window_->setIcon(QIcon(QPixmap::fromImage(
+        BuiltInPicture::read(QStringLiteral(":/lumo/platform/views/qml/images/WindowIcon.png")))));
     window_->installEventFilter(this);
     screen_ = new QQuickItem(window_->contentItem());
     screen_->setTransformOrigin(QQuickItem::TopLeft);

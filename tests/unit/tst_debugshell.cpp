@@ -105,6 +105,42 @@ private slots:
         QVERIFY(menuRow(0));
     }
 
+    // The application's own Debug.png when it reads; our picture when there is none (without a
+    // complaint) or it does not read (with one).
+    void buttonPictureComesFromTheApplicationFolder_data() {
+        QTest::addColumn<QByteArray>("ownFile");
+        QTest::addColumn<bool>("ownShown");
+        QTest::addColumn<bool>("complaint");
+        QTest::newRow("a picture that reads") << QByteArray("picture") << true << false;
+        QTest::newRow("no file") << QByteArray() << false << false;
+        QTest::newRow("a file that does not read") << QByteArray("not a picture") << false << true;
+    }
+    void buttonPictureComesFromTheApplicationFolder() {
+        QFETCH(QByteArray, ownFile);
+        QFETCH(bool, ownShown);
+        QFETCH(bool, complaint);
+        QTemporaryDir folder;
+        const QString own = folder.filePath(DebugLumoCoreViewController::debugImageName);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QFile file(own);
+        if (ownFile == "picture")
+            QVERIFY(picture.save(own, "PNG"));
+        else if (!ownFile.isEmpty())
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ownFile) == ownFile.size() && file.flush());
+        const QString appDir = ApplicationFolders::appDir();
+        ApplicationFolders::setAppDir(folder.path());
+        app_.reset();
+        log_.clear();
+        app_ = std::make_unique<AppDelegate>(DeviceProfile::phone());
+        app_->didFinishLaunching();
+        ApplicationFolders::setAppDir(appDir);
+        const QImage shown = core()->debugView()->image();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32) == picture, ownShown);
+        QCOMPARE(log_.filter(QStringLiteral("Cannot read the debug button image")).size(), complaint ? 1 : 0);
+    }
+
     void noButtonUnlessSwitchedOnBeforeTheViewLoads_data() {
         QTest::addColumn<bool>("switchOnAfterLoad");
         QTest::newRow("never switched on") << false;
