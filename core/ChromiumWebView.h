@@ -34,6 +34,7 @@ public:
     void reload() override;
     QUrl url() const override { return url_; }
     bool goBackInHistory() override;
+    QString devtoolsTargetId() const override { return targetId_; }
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override;
 

@@ -80,7 +80,7 @@ export interface Status {
   pages: PageEntry[];
   screens: string[];
   camera: string;
-  /** The inspector's port, when it is open. */
+  /** The port the pages' DevTools are relayed from: the inspector's when it is open on QtWebEngine, the endpoint's own on the Chromium engine; null when none. */
   devtools: number | null;
 }
 export interface FoundLocator {

@@ -11,9 +11,14 @@
 
 PageTargets::PageTargets(std::optional<int> inspectorPort) : inspectorPort_(inspectorPort) {}
 
+QString PageTargets::of(const WebView *view) const {
+    const QString own = view->devtoolsTargetId();
+    return own.isEmpty() ? targets_.value(view) : own;
+}
+
 void PageTargets::find(WebView *view, Found found) {
-    if (!inspectorPort_ || targets_.contains(view)) {
-        found(targets_.value(view));
+    if (!inspectorPort_ || targets_.contains(view) || !view->devtoolsTargetId().isEmpty()) {
+        found(of(view));
         return;
     }
     InspectorRequest::get(quint16(*inspectorPort_), QStringLiteral("/json/list"), this,

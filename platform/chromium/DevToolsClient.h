@@ -19,6 +19,8 @@ class DevToolsClient : public QObject {
 public:
     // error is empty when the command succeeded.
     using Reply = std::function<void(const QJsonObject &result, const QString &error)>;
+    // The whole answer message, its id the pipe's own.
+    using Answer = std::function<void(const QJsonObject &answer)>;
 
     // Takes both file descriptors (made non-blocking here) and closes them when it ends.
     DevToolsClient(int readFd, int writeFd, QObject *parent = nullptr);
@@ -27,6 +29,9 @@ public:
     // sessionId: empty for the browser itself.
     void send(const QString &method, const QJsonObject &params = {}, const QString &sessionId = {},
               Reply reply = {});
+    // Sends a command made elsewhere (method, params, sessionId) under an id of the pipe's own, so
+    // that ids of several senders never meet; its answer comes whole (an error once the pipe closes).
+    void forward(QJsonObject command, Answer answered);
     bool isOpen() const { return readFd_ >= 0; }
     // Closes the pipe: the browser ends by itself.
     void close();
@@ -40,6 +45,7 @@ signals:
 private:
     void readAvailable();
     void writePending();
+    void write(QJsonObject message, int id);
     void handle(const QJsonObject &message);
     void answerWaitingWith(const QString &error);
 
@@ -51,4 +57,5 @@ private:
     QByteArray outgoing_;
     int nextId_ = 1;
     QHash<int, Reply> waiting_;
+    QHash<int, Answer> forwarded_;
 };

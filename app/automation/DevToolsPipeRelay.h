@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/automation/PageRelay.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class DevToolsClient;
+class DevToolsPipeSession;
+
+// The Chromium engine's pages behind the endpoint's token, over the browser's own pipe (the browser
+// opens no port): discovery answered from the pipe, and each WebSocket client given a DevTools
+// session of its own on it (the browser's, or a page's). The pipe carries everyone's messages: the
+// relay knows which client holds each session, so answers and events reach that client only, and a
+// client reaches no session it does not hold (the pipe's own sessions, which the pages run on, least).
+class DevToolsPipeRelay : public QObject, public PageRelay {
+    Q_OBJECT
+public:
+    using Answered = std::function<void(const QJsonObject &answer)>;
+
+    DevToolsPipeRelay(DevToolsClient &client, quint16 ownPort, QObject *parent);
+
+    void discover(const HttpRequest &request, const AutomationAnswer &answer) override;
+    void upgrade(HttpConnection *connection, const HttpRequest &request) override;
+
+    // A command of the session's onto the pipe; a session attached by it is the session's.
+    void send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered);
+    bool holds(const DevToolsPipeSession *session, const QString &sessionId) const;
+    // The session's client has gone: its sessions on the pipe are detached.
+    void leave(DevToolsPipeSession *session, const QString &rootSession);
+
+private:
+    void answerVersion(const AutomationAnswer &answer);
+    void answerList(const AutomationAnswer &answer);
+    void relayToPage(HttpConnection *connection, const HttpRequest &request);
+    void relay(HttpConnection *connection, const HttpRequest &request, const QString &pageTarget);
+    void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    QString webSocketUrl(const QString &path) const;
+
+    DevToolsClient &client_;
+    quint16 ownPort_;
+    QString browserId_;
+    QHash<QString, QPointer<DevToolsPipeSession>> holders_;
+};
