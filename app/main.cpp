@@ -189,8 +189,12 @@ LaunchSettings launchSettings(const CommandLineOptions &options) {
         return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     };
     const bool locationIsFile = QFileInfo(options.location).isFile();
-    return {absolute(options.appDir), options.device, options.startPage,
-            locationIsFile ? absolute(options.location) : options.location, absolute(options.cameraPictures)};
+    return {absolute(options.appDir),
+            options.device,
+            options.startPage,
+            locationIsFile ? absolute(options.location) : options.location,
+            absolute(options.cameraPictures),
+            options.engine == CommandLineOptions::Engine::Chromium ? QStringLiteral("chromium") : QString()};
 }
 
 } // namespace

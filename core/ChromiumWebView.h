@@ -48,6 +48,7 @@ private:
     };
     static std::vector<Queued> pageSetUp();
     void setUpPage();
+    void emulateAgain(const QString &targetId);
     void sendQueued();
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     void contextCreated(const QJsonObject &context);

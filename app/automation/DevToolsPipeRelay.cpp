@@ -22,6 +22,17 @@ bool isListed(const QJsonObject &info) {
            !DevToolsProtocol::isSpare(info.value(QStringLiteral("url")).toString());
 }
 
+// Commands after which the browser puts the page's emulation back to the sender's own (none).
+bool undoesEmulation(const QJsonObject &command) {
+    const QString method = command.value(QStringLiteral("method")).toString();
+    return method == QLatin1String("Emulation.clearDeviceMetricsOverride") ||
+           (method == QLatin1String("Page.captureScreenshot") &&
+            command.value(QStringLiteral("params"))
+                .toObject()
+                .value(QStringLiteral("captureBeyondViewport"))
+                .toBool());
+}
+
 bool attaches(const QString &method) {
     return method == QLatin1String("Target.attachToTarget") ||
            method == QLatin1String("Target.attachToBrowserTarget");
@@ -133,14 +144,25 @@ void DevToolsPipeRelay::relay(HttpConnection *connection, const HttpRequest &req
 
 void DevToolsPipeRelay::send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered) {
     const bool attaching = attaches(command.value(QStringLiteral("method")).toString());
-    client_.forward(command, [this, from = QPointer<DevToolsPipeSession>(from), attaching,
+    const QString target =
+        attaching
+            ? command.value(QStringLiteral("params")).toObject().value(QStringLiteral("targetId")).toString()
+            : QString();
+    const QString disturbed =
+        undoesEmulation(command) ? targetOf_.value(command.value(sessionIdKey).toString()) : QString();
+    client_.forward(command, [this, from = QPointer<DevToolsPipeSession>(from), attaching, target, disturbed,
                               answered = std::move(answered)](const QJsonObject &answer) {
+        if (!disturbed.isEmpty())
+            client_.tellEmulationDisturbed(disturbed);
         if (!from)
             return;
         const QString attached =
             answer.value(QStringLiteral("result")).toObject().value(sessionIdKey).toString();
-        if (attaching && !attached.isEmpty())
+        if (attaching && !attached.isEmpty()) {
             holders_.insert(attached, from);
+            if (!target.isEmpty())
+                targetOf_.insert(attached, target);
+        }
         answered(answer);
     });
 }
@@ -150,11 +172,24 @@ bool DevToolsPipeRelay::holds(const DevToolsPipeSession *session, const QString 
 }
 
 void DevToolsPipeRelay::leave(DevToolsPipeSession *session, const QString &rootSession) {
-    for (auto it = holders_.begin(); it != holders_.end();)
-        it = it.value() == session || !it.value() ? holders_.erase(it) : std::next(it);
-    // Its child sessions go with it, and a page waiting for it to start runs on.
+    QStringList targets;
+    for (auto it = holders_.begin(); it != holders_.end();) {
+        if (it.value() && it.value() != session) {
+            ++it;
+            continue;
+        }
+        targets << targetOf_.take(it.key());
+        it = holders_.erase(it);
+    }
+    targets.removeAll(QString());
+    // Its child sessions go with it, and a page waiting for it to start runs on; the pages it was
+    // attached to take their own emulation again.
     if (!rootSession.isEmpty())
-        client_.send(QStringLiteral("Target.detachFromTarget"), {{sessionIdKey, rootSession}});
+        client_.send(QStringLiteral("Target.detachFromTarget"), {{sessionIdKey, rootSession}}, {},
+                     [this, targets](const QJsonObject &, const QString &) {
+                         for (const QString &target : targets)
+                             client_.tellEmulationDisturbed(target);
+                     });
 }
 
 // Events of the pipe's own sessions (no holder) are not relayed; a client's root session detached
@@ -162,19 +197,33 @@ void DevToolsPipeRelay::leave(DevToolsPipeSession *session, const QString &rootS
 void DevToolsPipeRelay::eventReceived(const QString &sessionId, const QString &method,
                                       const QJsonObject &params) {
     if (sessionId.isEmpty() && method == QLatin1String("Target.detachedFromTarget")) {
-        if (const QPointer<DevToolsPipeSession> holder = holders_.take(params.value(sessionIdKey).toString()))
+        const QString detached = params.value(sessionIdKey).toString();
+        if (const QPointer<DevToolsPipeSession> holder = holders_.value(detached)) {
+            forget(detached);
             holder->rootGone();
+        }
         return;
     }
     DevToolsPipeSession *holder = holders_.value(sessionId);
     if (!holder)
         return;
-    if (method == QLatin1String("Target.attachedToTarget"))
-        holders_.insert(params.value(sessionIdKey).toString(), holder);
-    else if (method == QLatin1String("Target.detachedFromTarget"))
-        holders_.remove(params.value(sessionIdKey).toString());
+    if (method == QLatin1String("Target.attachedToTarget")) {
+        const QString attached = params.value(sessionIdKey).toString();
+        holders_.insert(attached, holder);
+        targetOf_.insert(attached, params.value(QStringLiteral("targetInfo"))
+                                       .toObject()
+                                       .value(QStringLiteral("targetId"))
+                                       .toString());
+    } else if (method == QLatin1String("Target.detachedFromTarget")) {
+        forget(params.value(sessionIdKey).toString());
+    }
     holder->fromBrowser(
         {{QStringLiteral("method"), method}, {QStringLiteral("params"), params}, {sessionIdKey, sessionId}});
+}
+
+void DevToolsPipeRelay::forget(const QString &sessionId) {
+    holders_.remove(sessionId);
+    targetOf_.remove(sessionId);
 }
 
 QString DevToolsPipeRelay::webSocketUrl(const QString &path) const {

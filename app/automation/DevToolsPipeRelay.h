@@ -17,6 +17,8 @@ class DevToolsPipeSession;
 // session of its own on it (the browser's, or a page's). The pipe carries everyone's messages: the
 // relay knows which client holds each session, so answers and events reach that client only, and a
 // client reaches no session it does not hold (the pipe's own sessions, which the pages run on, least).
+// A page's device emulation is per session in the browser: what a client does that undoes it (a
+// capture beyond the viewport, a clear, leaving with an emulation of its own) has the page set it again.
 class DevToolsPipeRelay : public QObject, public PageRelay {
     Q_OBJECT
 public:
@@ -39,10 +41,13 @@ private:
     void relayToPage(HttpConnection *connection, const HttpRequest &request);
     void relay(HttpConnection *connection, const HttpRequest &request, const QString &pageTarget);
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void forget(const QString &sessionId);
     QString webSocketUrl(const QString &path) const;
 
     DevToolsClient &client_;
     quint16 ownPort_;
     QString browserId_;
     QHash<QString, QPointer<DevToolsPipeSession>> holders_;
+    // The target of each client's session that has one (a page's, a worker's).
+    QHash<QString, QString> targetOf_;
 };

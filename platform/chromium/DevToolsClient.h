@@ -33,6 +33,9 @@ public:
     // that ids of several senders never meet; its answer comes whole (an error once the pipe closes).
     void forward(QJsonObject command, Answer answered);
     bool isOpen() const { return readFd_ >= 0; }
+    // Another user of the pipe (a relayed client) may have undone the page's device emulation: a
+    // command of its cleared it, or it left with its own in place.
+    void tellEmulationDisturbed(const QString &targetId) { emit emulationDisturbed(targetId); }
     // Closes the pipe: the browser ends by itself.
     void close();
 
@@ -41,6 +44,7 @@ signals:
     // A part of the stream that is no protocol message.
     void faultReceived(const QString &fault);
     void closed();
+    void emulationDisturbed(const QString &targetId);
 
 private:
     void readAvailable();

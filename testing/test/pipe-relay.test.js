@@ -3,7 +3,9 @@
 // session cannot be driven), while the pipe's own session, which the pages run on, is never disturbed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import WebSocket from '../node_modules/ws/wrapper.mjs';
 import { launch } from '../index.js';
 
@@ -135,4 +137,30 @@ test('a client of one page is relayed to that page alone; a target not listed is
     socket.on('error', () => {});
   });
   assert.equal(refused, 404);
+});
+
+// A PNG's size, from its header.
+const pngSize = picture => ({ width: picture.readUInt32BE(16), height: picture.readUInt32BE(20) });
+
+// Playwright's pictures: app/sample/playwright-current/ (the current Playwright is not this folder's).
+// The browser takes a page's picture at the scale of the session that asks (1), and puts a page's
+// emulation back to that session's (none) after a capture beyond the viewport: the page then sets
+// its own again.
+test("pictures of a page through the relay leave it the phone; the screen's picture is the screen", async () => {
+  const page = await lumo.page();
+  const phone = () => page.evaluate(() => ({
+    width: innerWidth, ratio: devicePixelRatio, coarse: matchMedia('(pointer: coarse)').matches,
+  }));
+  assert.deepEqual(await phone(), { width: 375, ratio: 2, coarse: true });
+  const ofPage = Buffer.from(await page.screenshot());
+  assert.equal(ofPage.subarray(1, 4).toString(), 'PNG');
+  assert.deepEqual(pngSize(ofPage), { width: 375, height: 667 });
+  const whole = Buffer.from(await page.screenshot({ fullPage: true }));
+  assert.equal(pngSize(whole).width, 375);
+  await page.waitForFunction(() => devicePixelRatio === 2 && innerWidth === 375, { timeout: 10000 });
+  assert.deepEqual(await phone(), { width: 375, ratio: 2, coarse: true });
+  const screen = join(mkdtempSync(join(tmpdir(), 'lumo-pipe-relay-')), 'screen.png');
+  const { width, height } = (await lumo.status()).screen;
+  const picture = readFileSync(await lumo.screenshot(screen));
+  assert.equal(pngSize(picture).width / pngSize(picture).height, width / height);
 });

@@ -19,3 +19,15 @@ test('current Playwright clicks, fills and reads a page of the Chromium engine',
   await lumo.waitForEvent('pagePopped');
   await expect(page.locator('#page-returned')).toBeVisible();
 });
+
+test("a picture of the page is the phone's screen, and the page stays the phone", async ({ page }) => {
+  const phone = () => page.evaluate(() => ({ width: innerWidth, ratio: devicePixelRatio, touch: navigator.maxTouchPoints }));
+  const before = await phone();
+  expect(before).toEqual({ width: 375, ratio: 2, touch: 5 });
+  // At the scale of the session that asks (Playwright's), which is 1.
+  const picture = await page.screenshot();
+  expect([picture.readUInt32BE(16), picture.readUInt32BE(20)]).toEqual([375, 667]);
+  await page.screenshot({ fullPage: true });
+  await page.waitForFunction(() => devicePixelRatio === 2);
+  expect(await phone()).toEqual(before);
+});
