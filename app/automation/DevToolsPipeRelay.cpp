@@ -52,55 +52,48 @@ void DevToolsPipeRelay::discover(const HttpRequest &request, const AutomationAns
         return;
     }
     if (request.url.path().startsWith(QLatin1String("/json/version")))
-        answerVersion(answer);
+        askBrowser(QStringLiteral("Browser.getVersion"), answer,
+                   [this](const QJsonObject &version) { return versionReply(version); });
     else
-        answerList(answer);
+        askBrowser(QStringLiteral("Target.getTargets"), answer,
+                   [this](const QJsonObject &targets) { return listReply(targets); });
 }
 
-void DevToolsPipeRelay::answerVersion(const AutomationAnswer &answer) {
+void DevToolsPipeRelay::askBrowser(const QString &method, const AutomationAnswer &answer, Made made) {
     client_.send(
-        QStringLiteral("Browser.getVersion"), {}, {},
-        [this, answer](const QJsonObject &version, const QString &error) {
-            if (!error.isEmpty()) {
-                answer(AutomationReply::error(502,
-                                              QStringLiteral("The browser did not answer (%1).").arg(error)));
-                return;
-            }
-            answer(AutomationReply::json(
-                {{QStringLiteral("Browser"), version.value(QStringLiteral("product"))},
-                 {QStringLiteral("Protocol-Version"), version.value(QStringLiteral("protocolVersion"))},
-                 {QStringLiteral("User-Agent"), version.value(QStringLiteral("userAgent"))},
-                 {QStringLiteral("V8-Version"), version.value(QStringLiteral("jsVersion"))},
-                 {QStringLiteral("webSocketDebuggerUrl"),
-                  webSocketUrl(QStringLiteral("/devtools/browser/") + browserId_)}}));
+        method, {}, {}, [answer, made = std::move(made)](const QJsonObject &result, const QString &error) {
+            answer(error.isEmpty() ? made(result)
+                                   : AutomationReply::error(
+                                         502, QStringLiteral("The browser did not answer (%1).").arg(error)));
         });
 }
 
-void DevToolsPipeRelay::answerList(const AutomationAnswer &answer) {
-    client_.send(
-        QStringLiteral("Target.getTargets"), {}, {},
-        [this, answer](const QJsonObject &result, const QString &error) {
-            if (!error.isEmpty()) {
-                answer(AutomationReply::error(502,
-                                              QStringLiteral("The browser did not answer (%1).").arg(error)));
-                return;
-            }
-            QJsonArray list;
-            for (const QJsonValue &value : result.value(QStringLiteral("targetInfos")).toArray()) {
-                const QJsonObject info = value.toObject();
-                if (!isListed(info))
-                    continue;
-                const QString id = info.value(QStringLiteral("targetId")).toString();
-                list.append(QJsonObject{{QStringLiteral("description"), QString()},
-                                        {QStringLiteral("id"), id},
-                                        {QStringLiteral("title"), info.value(QStringLiteral("title"))},
-                                        {QStringLiteral("type"), info.value(QStringLiteral("type"))},
-                                        {QStringLiteral("url"), info.value(QStringLiteral("url"))},
-                                        {QStringLiteral("webSocketDebuggerUrl"),
-                                         webSocketUrl(QStringLiteral("/devtools/page/") + id)}});
-            }
-            answer({200, QJsonDocument(list).toJson(QJsonDocument::Compact), "application/json"});
-        });
+AutomationReply DevToolsPipeRelay::versionReply(const QJsonObject &version) const {
+    return AutomationReply::json(
+        {{QStringLiteral("Browser"), version.value(QStringLiteral("product"))},
+         {QStringLiteral("Protocol-Version"), version.value(QStringLiteral("protocolVersion"))},
+         {QStringLiteral("User-Agent"), version.value(QStringLiteral("userAgent"))},
+         {QStringLiteral("V8-Version"), version.value(QStringLiteral("jsVersion"))},
+         {QStringLiteral("webSocketDebuggerUrl"),
+          webSocketUrl(QStringLiteral("/devtools/browser/") + browserId_)}});
+}
+
+AutomationReply DevToolsPipeRelay::listReply(const QJsonObject &targets) const {
+    QJsonArray list;
+    for (const QJsonValue &value : targets.value(QStringLiteral("targetInfos")).toArray()) {
+        const QJsonObject info = value.toObject();
+        if (!isListed(info))
+            continue;
+        const QString id = info.value(QStringLiteral("targetId")).toString();
+        list.append(QJsonObject{
+            {QStringLiteral("description"), QString()},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("title"), info.value(QStringLiteral("title"))},
+            {QStringLiteral("type"), info.value(QStringLiteral("type"))},
+            {QStringLiteral("url"), info.value(QStringLiteral("url"))},
+            {QStringLiteral("webSocketDebuggerUrl"), webSocketUrl(QStringLiteral("/devtools/page/") + id)}});
+    }
+    return {200, QJsonDocument(list).toJson(QJsonDocument::Compact), "application/json"};
 }
 
 void DevToolsPipeRelay::upgrade(HttpConnection *connection, const HttpRequest &request) {

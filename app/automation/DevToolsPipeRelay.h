@@ -36,8 +36,11 @@ public:
     void leave(DevToolsPipeSession *session, const QString &rootSession);
 
 private:
-    void answerVersion(const AutomationAnswer &answer);
-    void answerList(const AutomationAnswer &answer);
+    using Made = std::function<AutomationReply(const QJsonObject &result)>;
+    // The browser's answer to a command made into the endpoint's; 502 when the browser did not answer.
+    void askBrowser(const QString &method, const AutomationAnswer &answer, Made made);
+    AutomationReply versionReply(const QJsonObject &version) const;
+    AutomationReply listReply(const QJsonObject &targets) const;
     void relayToPage(HttpConnection *connection, const HttpRequest &request);
     void relay(HttpConnection *connection, const HttpRequest &request, const QString &pageTarget);
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
