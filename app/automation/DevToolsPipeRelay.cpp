@@ -46,6 +46,11 @@ DevToolsPipeRelay::DevToolsPipeRelay(DevToolsClient &client, quint16 ownPort, QO
     connect(&client_, &DevToolsClient::eventReceived, this, &DevToolsPipeRelay::eventReceived);
 }
 
+DevToolsPipeRelay::~DevToolsPipeRelay() {
+    for (DevToolsPipeSession *session : findChildren<DevToolsPipeSession *>(Qt::FindDirectChildrenOnly))
+        session->goAway(QStringLiteral("lumo-debug quits."));
+}
+
 void DevToolsPipeRelay::discover(const HttpRequest &request, const AutomationAnswer &answer) {
     if (request.method != "GET") {
         answer(AutomationReply::error(405, QStringLiteral("The DevTools discovery is read with GET.")));
@@ -143,14 +148,19 @@ void DevToolsPipeRelay::send(DevToolsPipeSession *from, const QJsonObject &comma
             : QString();
     const QString disturbed =
         undoesEmulation(command) ? targetOf_.value(command.value(sessionIdKey).toString()) : QString();
-    client_.forward(command, [this, from = QPointer<DevToolsPipeSession>(from), attaching, target, disturbed,
-                              answered = std::move(answered)](const QJsonObject &answer) {
+    // A root session (attached from the pipe itself) for a client that has gone meanwhile is detached.
+    const bool root = !command.contains(sessionIdKey);
+    client_.forward(command, [this, from = QPointer<DevToolsPipeSession>(from), attaching, root, target,
+                              disturbed, answered = std::move(answered)](const QJsonObject &answer) {
         if (!disturbed.isEmpty())
             client_.tellEmulationDisturbed(disturbed);
-        if (!from)
-            return;
         const QString attached =
             answer.value(QStringLiteral("result")).toObject().value(sessionIdKey).toString();
+        if (!from) {
+            if (attaching && root && !attached.isEmpty())
+                client_.send(QStringLiteral("Target.detachFromTarget"), {{sessionIdKey, attached}});
+            return;
+        }
         if (attaching && !attached.isEmpty()) {
             holders_.insert(attached, from);
             if (!target.isEmpty())

@@ -25,6 +25,7 @@ public:
     using Answered = std::function<void(const QJsonObject &answer)>;
 
     DevToolsPipeRelay(DevToolsClient &client, quint16 ownPort, QObject *parent);
+    ~DevToolsPipeRelay() override;
 
     void discover(const HttpRequest &request, const AutomationAnswer &answer) override;
     void upgrade(HttpConnection *connection, const HttpRequest &request) override;

@@ -26,6 +26,7 @@ DevToolsPipeSession::DevToolsPipeSession(QTcpSocket *client, const QByteArray &k
           [this](const QJsonObject &command) { toBrowser(command); }) {
     connect(socket_, &RelayClientSocket::messageReceived, this, &DevToolsPipeSession::fromClient);
     connect(socket_, &RelayClientSocket::ended, this, [this] {
+        left_ = true;
         relay_->leave(this, root_);
         deleteLater();
     });
@@ -42,7 +43,9 @@ void DevToolsPipeSession::attach(const QByteArray &key, const QString &pageTarge
                                                                  {QStringLiteral("flatten"), true}}}};
     relay_->send(this, command, [this, key](const QJsonObject &answer) {
         root_ = answer.value(QStringLiteral("result")).toObject().value(sessionIdKey).toString();
-        if (root_.isEmpty())
+        if (left_)
+            relay_->leave(this, root_);
+        else if (root_.isEmpty())
             socket_->refuse(
                 AutomationReply::error(502, QStringLiteral("The browser did not attach the relay: %1.")
                                                 .arg(answer.value(QStringLiteral("error"))
@@ -98,6 +101,11 @@ void DevToolsPipeSession::fromBrowser(QJsonObject message) {
 void DevToolsPipeSession::rootGone() {
     root_.clear();
     socket_->close(closeGoingAway, QStringLiteral("The target has gone."));
+}
+
+void DevToolsPipeSession::goAway(const QString &reason) {
+    socket_->close(closeGoingAway, reason);
+    socket_->flush();
 }
 
 void DevToolsPipeSession::toClient(const QJsonObject &message) {

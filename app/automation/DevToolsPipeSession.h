@@ -24,6 +24,8 @@ public:
     void fromBrowser(QJsonObject message);
     // The browser detached the root session: its target has gone.
     void rootGone();
+    // Ends the session as the browser going away does, the close sent before returning.
+    void goAway(const QString &reason);
 
 private:
     void attach(const QByteArray &key, const QString &pageTarget);
@@ -35,4 +37,6 @@ private:
     RelayClientSocket *socket_;
     DevToolsProtocol protocol_;
     QString root_;
+    // The client left before its root session was attached.
+    bool left_ = false;
 };

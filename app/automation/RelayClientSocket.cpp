@@ -80,6 +80,10 @@ void RelayClientSocket::close(quint16 code, const QString &reason) {
     QTimer::singleShot(closeWaitMs, this, &RelayClientSocket::finish);
 }
 
+void RelayClientSocket::flush() {
+    socket_->flush();
+}
+
 void RelayClientSocket::readFrames() {
     buffer_ += socket_->readAll();
     qsizetype used = 0;

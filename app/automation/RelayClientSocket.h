@@ -28,6 +28,8 @@ public:
     // Sends the close, logged with its reason when it has one.
     void close(quint16 code, const QString &reason);
     bool isOpen() const { return open_ && !closed_; }
+    // Hands what is written to the system now (before lumo-debug quits).
+    void flush();
 
 signals:
     void messageReceived(const QByteArray &text);
