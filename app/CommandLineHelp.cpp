@@ -43,7 +43,9 @@ QList<QCommandLineOption> CommandLineHelp::optionList() {
         {QStringLiteral("screenshot"), QStringLiteral("Writes a PNG of the screen just before quitting."),
          QStringLiteral("FILE")},
         {QStringLiteral("log"), QStringLiteral("Appends the log to this file too."), QStringLiteral("FILE")},
-        {QStringLiteral("remote-debugging"), QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT."),
+        {QStringLiteral("remote-debugging"),
+         QStringLiteral("Opens the web inspector on 127.0.0.1 at PORT (on the Chromium engine behind the "
+                        "automation token)."),
          QStringLiteral("PORT")},
         {QStringLiteral("location"),
          QStringLiteral("The position source: a fixed LAT,LON, an NMEA log FILE replayed, or off."),

@@ -10,6 +10,7 @@
 #include "app/WwwWatcher.h"
 #include "app/automation/AutomationAccess.h"
 #include "app/automation/AutomationServer.h"
+#include "app/automation/DevToolsServer.h"
 #include "app/automation/InspectorDoor.h"
 #include "app/recorder/LocatorFinder.h"
 #include "app/recorder/PickMode.h"
@@ -112,11 +113,11 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
 }
 
 // On the Chromium engine, its browser starts now and beside Qt's start; a browser that fails ends the run.
-bool startBrowser(const CommandLineOptions &options, const QString &homeDir, int inspectorPort) {
+bool startBrowser(const CommandLineOptions &options, const QString &homeDir) {
     if (options.engine != CommandLineOptions::Engine::Chromium)
         return true;
     QString error;
-    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, inspectorPort, &error);
+    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, &error);
     if (!browser) {
         Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {error});
         return false;
@@ -153,6 +154,23 @@ std::unique_ptr<AutomationServer> startAutomation(AppDelegate &delegate, const C
     return server;
 }
 
+// The pages' DevTools on a port of lumo-debug's own; its token, like the endpoint's, to standard error only.
+std::unique_ptr<DevToolsServer> startDevTools(ChromiumBrowser &browser, int port, const QString &token,
+                                              QString *error) {
+    auto server = std::make_unique<DevToolsServer>(browser.client());
+    if (!server->start(quint16(port), token, error))
+        return nullptr;
+    Log::print(
+        QStringLiteral("--remote-debugging: the pages' DevTools on 127.0.0.1:%d ask for the automation "
+                       "token (Authorization: Bearer), as the automation endpoint does."),
+        {port});
+    Log::writeToTerminal(QStringLiteral("Remote debugging: http://127.0.0.1:%1/ token %2\n")
+                             .arg(port)
+                             .arg(token)
+                             .toLocal8Bit());
+    return server;
+}
+
 // Written when the run ends, by a quit, the time limit or SIGINT/SIGTERM alike.
 std::unique_ptr<HarRecorder> recordHar(QGuiApplication &app, const QString &path) {
     if (path.isEmpty())
@@ -171,8 +189,12 @@ LaunchSettings launchSettings(const CommandLineOptions &options) {
         return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
     };
     const bool locationIsFile = QFileInfo(options.location).isFile();
-    return {absolute(options.appDir), options.device, options.startPage,
-            locationIsFile ? absolute(options.location) : options.location, absolute(options.cameraPictures)};
+    return {absolute(options.appDir),
+            options.device,
+            options.startPage,
+            locationIsFile ? absolute(options.location) : options.location,
+            absolute(options.cameraPictures),
+            options.engine == CommandLineOptions::Engine::Chromium ? QStringLiteral("chromium") : QString()};
 }
 
 } // namespace
@@ -196,19 +218,20 @@ int main(int argc, char **argv) {
     error = options.checkEnvironment(appDir);
     if (!error.isEmpty())
         return usageError(error);
+    const bool chromium = options.engine == CommandLineOptions::Engine::Chromium;
+    // On the Chromium engine, --remote-debugging is behind the endpoint's token too.
     std::optional<QString> automationToken;
-    if (options.automationPort) {
+    if (options.automationPort || (chromium && options.remoteDebuggingPort > 0)) {
         automationToken = AutomationAccess::chooseToken(&error);
         if (!automationToken)
             return usageError(error);
     }
 
-    // Opened for the relay alone, the inspector is kept to the relay's own connections (on QtWebEngine;
-    // Chromium's listens in its own process, where that guard cannot reach).
-    const bool chromium = options.engine == CommandLineOptions::Engine::Chromium;
-    const bool inspectorForRelay = options.automationPort && options.remoteDebuggingPort == 0;
+    // Opened for the relay alone, QtWebEngine's inspector is kept to the relay's own connections; the
+    // Chromium engine opens no port, its relay speaks over the browser's pipe.
+    const bool inspectorForRelay = options.automationPort && options.remoteDebuggingPort == 0 && !chromium;
     const int inspectorPort = inspectorForRelay ? freeLocalPort() : options.remoteDebuggingPort;
-    if (inspectorForRelay && inspectorPort > 0 && !chromium)
+    if (inspectorForRelay && inspectorPort > 0)
         InspectorDoor::shared().guard(quint16(inspectorPort));
     WebEngineEnvironment::prepare({options.headless, chromium ? 0 : inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
@@ -220,20 +243,15 @@ int main(int argc, char **argv) {
     ApplicationFolders::setAppDir(appDir);
     const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     startLog(options, appDir, homeDir);
-    if (options.remoteDebuggingPort > 0)
+    if (options.remoteDebuggingPort > 0 && !chromium)
         Log::print(
             QStringLiteral("--remote-debugging: the web inspector on 127.0.0.1:%d has no token: any local "
                            "process can run script in the pages (the automation endpoint's relay asks "
                            "for its token)."),
             {options.remoteDebuggingPort});
-    if (chromium && inspectorForRelay && inspectorPort > 0)
-        Log::print(QStringLiteral("--engine chromium: the inspector on 127.0.0.1:%d that the automation "
-                                  "endpoint's relay uses has no token: any local process can run script in "
-                                  "the pages."),
-                   {inspectorPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
-    if (!startBrowser(options, homeDir, inspectorPort))
+    if (!startBrowser(options, homeDir))
         return browserFailedStatus;
     // Checked while parsing; only a picture removed since then can fail here.
     if (!options.cameraPictures.isEmpty() &&
@@ -278,8 +296,15 @@ int main(int argc, char **argv) {
         QObject::connect(watcher.get(), &WwwWatcher::changed, &delegate,
                          &AppDelegate::reloadTopPageAfterChange);
     }
+    std::unique_ptr<DevToolsServer> devtools;
+    if (chromium && options.remoteDebuggingPort > 0) {
+        devtools =
+            startDevTools(*ChromiumBrowser::shared(), options.remoteDebuggingPort, *automationToken, &error);
+        if (!devtools)
+            return usageError(error);
+    }
     std::unique_ptr<AutomationServer> automation;
-    if (automationToken) {
+    if (options.automationPort) {
         automation = startAutomation(delegate, options, inspectorPort, *automationToken, &error);
         if (!automation)
             return usageError(error);

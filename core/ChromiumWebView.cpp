@@ -1,6 +1,7 @@
 #include "core/ChromiumWebView.h"
 
 #include "core/ChromiumConsole.h"
+#include "core/DocumentScripts.h"
 #include "core/WwwOrigin.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
@@ -61,6 +62,7 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
         finishLoad(false, QStringLiteral("The request timed out."));
     });
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
+    connect(&client_, &DevToolsClient::emulationDisturbed, this, &ChromiumWebView::emulateAgain);
     QPointer<ChromiumWebView> self(this);
     DevToolsClient *sharedClient = &client_;
     // Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
@@ -122,6 +124,16 @@ void ChromiumWebView::setUpPage() {
                      });
 }
 
+// Cleared first: the browser skips a setting equal to the one this session made before.
+void ChromiumWebView::emulateAgain(const QString &targetId) {
+    if (targetId != targetId_)
+        return;
+    command(QStringLiteral("Emulation.clearDeviceMetricsOverride"));
+    for (const Queued &setting : pageSetUp())
+        if (setting.method.startsWith(QLatin1String("Emulation.")))
+            command(setting.method, setting.params);
+}
+
 void ChromiumWebView::sendQueued() {
     for (Queued &queued : std::exchange(queued_, {}))
         client_.send(queued.method, queued.params, sessionId_, std::move(queued.reply));
@@ -153,6 +165,10 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
          {{QStringLiteral("enabled"), true}, {QStringLiteral("maxTouchPoints"), 5}},
          {}},
     };
+    for (const QString &script : DocumentScripts::all())
+        setUp.push_back({QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+                         {{QStringLiteral("source"), script}},
+                         {}});
     const DeviceProfile &device = DeviceProfile::current();
     if (const auto agent = HttpStandardHeaders::userAgent(HttpApplicationIdentity::current(), device))
         setUp.push_back({QStringLiteral("Emulation.setUserAgentOverride"),

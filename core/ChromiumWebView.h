@@ -36,6 +36,7 @@ public:
     QString title() const override { return title_; }
     LoadState loadState() const override;
     bool goBackInHistory() override;
+    QString devtoolsTargetId() const override { return targetId_; }
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override;
 
@@ -49,6 +50,7 @@ private:
     };
     static std::vector<Queued> pageSetUp();
     void setUpPage();
+    void emulateAgain(const QString &targetId);
     void sendQueued();
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     void contextCreated(const QJsonObject &context);

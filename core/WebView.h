@@ -37,6 +37,8 @@ public:
     // Goes back in the page's own history (links followed inside the page); false when there
     // is nothing to go back to.
     virtual bool goBackInHistory() { return false; }
+    // The page's DevTools target when the view knows it itself (empty: ask the engine's inspector).
+    virtual QString devtoolsTargetId() const { return {}; }
     virtual void evaluateScript(const QString &script, ScriptCallback callback = {}) = 0;
     // Hands results that came after their batch to the page: a JSON array of
     // [callbackId, status, message, keepCallback].

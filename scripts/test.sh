@@ -111,6 +111,8 @@ step "end-to-end suites" end_to_end_suites
 if $all; then
     step "sample's suite, ${LUMO_FLAKE_RUNS:-5} runs in a row" flake_gate "${LUMO_FLAKE_RUNS:-5}"
     step "sample's Playwright Test files, 10 runs in a row" flake_gate 10 test:playwright
+    step "sample's Playwright Test files on the Chromium engine with the current Playwright" \
+        flake_gate 1 test:playwright-current
     step sanitizers "$root/scripts/sanitize.sh"
     step fuzzers "$root/scripts/fuzz.sh" "${LUMO_FUZZ_SECONDS:-60}"
     step "long power-cut run" ctest_run -L '^long$'

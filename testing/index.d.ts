@@ -80,7 +80,7 @@ export interface Status {
   pages: PageEntry[];
   screens: string[];
   camera: string;
-  /** The inspector's port, when it is open. */
+  /** The port the pages' DevTools are relayed from: the inspector's when it is open on QtWebEngine, the endpoint's own on the Chromium engine; null when none. */
   devtools: number | null;
 }
 export interface FoundLocator {
@@ -220,8 +220,10 @@ export class LumoError extends Error {
 export class Lumo {
   readonly process: ChildProcess;
   readonly baseUrl: string;
-  /** The engine's inspector port when the launch opened it (args: ['--remote-debugging', PORT]); it has no token. */
+  /** The engine's inspector port when the launch opened it (args: ['--remote-debugging', PORT]); on QtWebEngine it has no token, on the Chromium engine it asks for the automation token. */
   readonly devtoolsPort: number | undefined;
+  /** The engine the pages run in. */
+  readonly engine: 'qtwebengine' | 'chromium';
   readonly timeoutMs: number;
   readonly artifactsDir: string;
   logTail(count?: number): string[];

@@ -8,6 +8,7 @@ import { resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { addNetwork } from './network.js';
 import { disconnectPlaywright } from './playwright.js';
+import { engineOf } from './playwright-version.js';
 import { LumoError } from './error.js';
 import { LumoDebugProcess, START_TIMEOUT_MS, spawnLumoDebug } from './process.js';
 import { AutomationEndpoint } from './endpoint.js';
@@ -40,6 +41,7 @@ function readableEvent(event) {
 export async function launch(options = {}) {
   const { child, token, workDir, devtoolsPort } = spawnLumoDebug(options);
   const lumo = new Lumo(child, token, devtoolsPort, workDir, {
+    engine: engineOf(options),
     timeoutMs: options.timeoutMs ?? DEFAULT_TIMEOUT_MS,
     artifactsDir: resolve(options.artifactsDir ?? 'lumo-test-artifacts'),
   });
@@ -59,8 +61,10 @@ const targetBody = target => (typeof target === 'string' ? { name: target } : { 
 const isPoint = target => typeof target === 'object' && ('x' in target || 'y' in target);
 
 export class Lumo {
-  constructor(child, token, devtoolsPort, workDir, { timeoutMs = DEFAULT_TIMEOUT_MS, artifactsDir } = {}) {
+  constructor(child, token, devtoolsPort, workDir, { engine = 'qtwebengine', timeoutMs = DEFAULT_TIMEOUT_MS, artifactsDir } = {}) {
     this.process = child;
+    /** The engine the pages run in: 'qtwebengine' or 'chromium'. */
+    this.engine = engine;
     this.devtoolsPort = devtoolsPort;
     this.timeoutMs = timeoutMs;
     this.artifactsDir = artifactsDir ?? resolve('lumo-test-artifacts');

@@ -1,25 +1,26 @@
 // The Playwright side of lumo-test: the pages of a running Lumo through the DevTools relay of its
 // automation endpoint, behind the same token. playwright-core is an optional peer dependency: it is
 // loaded on first use only.
-import { checkPlaywrightVersion, installedVersion } from './playwright-version.js';
+import { checkPlaywrightVersion, importInstalled, installedVersion } from './playwright-version.js';
 
 const browsers = new WeakMap();
 
-async function chromium() {
+async function chromium(engine) {
   let playwright;
   try {
-    playwright = await import('playwright-core');
+    playwright = await importInstalled('playwright-core', import.meta.url);
   } catch (error) {
-    throw new Error(`lumo.playwrightPage() needs playwright-core: npm install --save-dev playwright-core@1.49 (${error.message})`);
+    const version = engine === 'chromium' ? 'latest' : '1.49';
+    throw new Error(`lumo.playwrightPage() needs playwright-core: npm install --save-dev playwright-core@${version} (${error.message})`);
   }
-  checkPlaywrightVersion('playwright-core', installedVersion('playwright-core', import.meta.url));
-  return playwright.chromium;
+  checkPlaywrightVersion('playwright-core', installedVersion('playwright-core', import.meta.url), engine);
+  return (playwright.default ?? playwright).chromium;
 }
 
 /** The Playwright Browser of the running Lumo, connected once and shared. */
 export function playwrightBrowser(lumo) {
   if (!browsers.has(lumo)) {
-    const connected = chromium().then(browserType => browserType.connectOverCDP(lumo.baseUrl, {
+    const connected = chromium(lumo.engine).then(browserType => browserType.connectOverCDP(lumo.baseUrl, {
       headers: { Authorization: `Bearer ${lumo._token}` },
     }));
     browsers.set(lumo, connected);

@@ -29,6 +29,7 @@ public:
         router_.run(method, path, query, body, answer);
     }
     EventJournal &journal() { return journal_; }
+    void setDevtoolsPort(int port) { session_.setDevtoolsPort(port); }
 
 private:
     EventJournal journal_;

@@ -1,7 +1,9 @@
 #include "app/automation/AutomationServer.h"
 
+#include "app/automation/DevToolsPipeRelay.h"
 #include "app/automation/DevToolsRelay.h"
 #include "app/automation/HttpConnection.h"
+#include "platform/chromium/ChromiumBrowser.h"
 
 #include <QTcpSocket>
 
@@ -20,8 +22,11 @@ bool AutomationServer::start(quint16 port, const QString &token, QString *error)
         return false;
     }
     access_ = std::make_unique<AutomationAccess>(token, this->port());
-    if (devtoolsPort_)
-        relay_ = new DevToolsRelay(quint16(*devtoolsPort_), this->port(), this);
+    if (ChromiumBrowser *browser = ChromiumBrowser::shared()) {
+        relay_ = std::make_unique<DevToolsPipeRelay>(browser->client(), this->port(), nullptr);
+        endpoint_.setDevtoolsPort(this->port());
+    } else if (devtoolsPort_)
+        relay_ = std::make_unique<DevToolsRelay>(quint16(*devtoolsPort_), this->port(), nullptr);
     return true;
 }
 
@@ -63,7 +68,7 @@ bool AutomationServer::makeRoom() {
 
 void AutomationServer::serve(HttpConnection *connection, const HttpRequest &request) {
     const QString path = request.url.path();
-    if (DevToolsRelay::isDiscovery(path)) {
+    if (PageRelay::isDiscovery(path)) {
         if (relay_)
             relay_->discover(request, connection->answerer());
         else

@@ -11,12 +11,13 @@
 #include <optional>
 
 class AppDelegate;
-class DevToolsRelay;
+class PageRelay;
 class HttpConnection;
 
 // The automation endpoint: JSON over HTTP/1.1 on 127.0.0.1 only. Every request passes the access
 // rules before any route sees it, and before its body is read; a route answers once, now or later
-// (long polls, waits). With the inspector open, its DevTools protocol is relayed behind the same rules.
+// (long polls, waits). The pages' DevTools protocol is relayed behind the same rules: QtWebEngine's
+// inspector when it is open, the Chromium engine's pipe always.
 class AutomationServer : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,6 @@ private:
     AutomationEndpoint endpoint_;
     std::optional<int> devtoolsPort_;
     std::unique_ptr<AutomationAccess> access_;
-    DevToolsRelay *relay_ = nullptr;
+    std::unique_ptr<PageRelay> relay_;
     QList<HttpConnection *> connections_;
 };

@@ -141,6 +141,7 @@ bool DevToolsProtocol::concernsSpare(const QJsonObject &message) {
         }
         const QString attached = params.value(QStringLiteral("sessionId")).toString();
         sessionOfTarget_.insert(target, attached);
+        parentOf_.insert(attached, session);
         if (info.value(QStringLiteral("type")).toString() == QLatin1String("page"))
             downloads_.apply(attached);
         return false;
@@ -148,6 +149,7 @@ bool DevToolsProtocol::concernsSpare(const QJsonObject &message) {
     if (method == QLatin1String("Target.detachedFromTarget")) {
         const QString detached = params.value(QStringLiteral("sessionId")).toString();
         sessionOfTarget_.remove(params.value(QStringLiteral("targetId")).toString());
+        parentOf_.remove(detached);
         return hiddenSessions_.remove(detached);
     }
     if (method == QLatin1String("Target.targetDestroyed")) {
@@ -168,14 +170,19 @@ bool DevToolsProtocol::targetChanged(const QString &method, const QJsonObject &i
     if (spareNow && !hidden) {
         hiddenTargets_.insert(target);
         if (method == QLatin1String("Target.targetInfoChanged")) {
-            // A page already shown became the spare: to the client it has gone.
+            // A page already shown became the spare: to the client it has gone, told through the
+            // session it was attached through.
             if (const QString attached = sessionOfTarget_.take(target); !attached.isEmpty()) {
+                const QString parent = parentOf_.take(attached);
                 hiddenSessions_.insert(attached);
-                toClient_(
+                QJsonObject detached =
                     event(QStringLiteral("Target.detachedFromTarget"),
-                          {{QStringLiteral("sessionId"), attached}, {QStringLiteral("targetId"), target}}));
+                          {{QStringLiteral("sessionId"), attached}, {QStringLiteral("targetId"), target}});
+                if (!parent.isEmpty())
+                    detached.insert(QStringLiteral("sessionId"), parent);
+                toClient_(detached);
                 ownCommand(QStringLiteral("Target.detachFromTarget"),
-                           {{QStringLiteral("sessionId"), attached}});
+                           {{QStringLiteral("sessionId"), attached}}, parent);
             }
             if (clientDiscovers_)
                 toClient_(

@@ -42,6 +42,9 @@ private:
     QSet<QString> hiddenTargets_;
     QSet<QString> hiddenSessions_;
     QHash<QString, QString> sessionOfTarget_;
+    // The session each attached session was attached through ("" for the connection itself): a tab's,
+    // where the browser shows pages inside tab targets.
+    QHash<QString, QString> parentOf_;
     // The relay's own commands have ids below 0, which the clients' never are.
     QSet<int> ownIds_;
     int nextOwnId_ = -1;

@@ -31,15 +31,6 @@ DevToolsRelay::~DevToolsRelay() {
     sessionThread_.wait();
 }
 
-bool DevToolsRelay::isDiscovery(const QString &path) {
-    static const QStringList paths{QStringLiteral("/json"), QStringLiteral("/json/list"),
-                                   QStringLiteral("/json/version")};
-    QString trimmed = path;
-    if (trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return paths.contains(trimmed);
-}
-
 void DevToolsRelay::discover(const HttpRequest &request, const AutomationAnswer &answer) {
     if (request.method != "GET") {
         answer(AutomationReply::error(405, QStringLiteral("The DevTools discovery is read with GET.")));
@@ -55,21 +46,13 @@ void DevToolsRelay::discover(const HttpRequest &request, const AutomationAnswer 
 }
 
 void DevToolsRelay::upgrade(HttpConnection *connection, const HttpRequest &request) {
+    if (const auto refusal = upgradeRefusal(request)) {
+        connection->refuse(*refusal);
+        return;
+    }
     const QString path = request.url.path();
     const QByteArray key = request.header("sec-websocket-key");
-    if (key.isEmpty() || request.header("sec-websocket-version") != "13") {
-        connection->refuse(AutomationReply::error(
-            400,
-            QStringLiteral("A WebSocket upgrade needs a Sec-WebSocket-Key and Sec-WebSocket-Version 13.")));
-        return;
-    }
-    const bool browser = path.startsWith(QLatin1String("/devtools/browser/"));
-    if (!browser && !path.startsWith(QLatin1String("/devtools/page/"))) {
-        connection->refuse(AutomationReply::error(
-            404, QStringLiteral("WebSocket connections go to /devtools/browser/ID or /devtools/page/ID.")));
-        return;
-    }
-    fetch(browser ? QStringLiteral("/json/version") : QStringLiteral("/json/list"),
+    fetch(isBrowserPath(path) ? QStringLiteral("/json/version") : QStringLiteral("/json/list"),
           [this, path, key, connection = QPointer<HttpConnection>(connection)](const QByteArray &json,
                                                                                const QString &error) {
               if (!connection)

@@ -1,26 +1,21 @@
 #pragma once
 
-#include "app/automation/AutomationReply.h"
-#include "app/automation/HttpRequest.h"
+#include "app/automation/PageRelay.h"
 
 #include <QObject>
 #include <QThread>
 
-class HttpConnection;
-
-// The engine's inspector behind the endpoint's token: discovery (/json/version, /json/list, /json)
+// QtWebEngine's inspector behind the endpoint's token: discovery (/json/version, /json/list, /json)
 // with the addresses turned to the endpoint's port, and WebSocket sessions relayed to it. Sessions run
 // on a thread of their own: the main thread is also the engine's, busy with the very work relayed.
-class DevToolsRelay : public QObject {
+class DevToolsRelay : public QObject, public PageRelay {
     Q_OBJECT
 public:
     DevToolsRelay(quint16 inspectorPort, quint16 ownPort, QObject *parent);
     ~DevToolsRelay() override;
 
-    static bool isDiscovery(const QString &path);
-    void discover(const HttpRequest &request, const AutomationAnswer &answer);
-    // Relays the connection when its path names a target of the inspector; 404 when not.
-    void upgrade(HttpConnection *connection, const HttpRequest &request);
+    void discover(const HttpRequest &request, const AutomationAnswer &answer) override;
+    void upgrade(HttpConnection *connection, const HttpRequest &request) override;
 
 private:
     using Targets = std::function<void(const QByteArray &json, const QString &error)>;

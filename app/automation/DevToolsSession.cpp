@@ -7,7 +7,6 @@
 
 #include <QJsonDocument>
 #include <QTcpSocket>
-#include <QtEndian>
 
 #include <sys/socket.h>
 
@@ -260,21 +259,9 @@ void DevToolsSession::control(quint8 opcode, QByteArrayView payload, bool client
         end(closeGoingAway, inspectorGone);
 }
 
-// The client's close is answered with its own code when that is one a close frame may carry.
 void DevToolsSession::closedByClient(QByteArrayView payload) {
-    if (payload.isEmpty()) {
-        end(closeNormal, {});
-        return;
-    }
-    const quint16 code = payload.size() >= 2 ? qFromBigEndian<quint16>(payload.data()) : 0;
-    if (!WebSocketFrame::isValidCloseCode(code))
-        end(closeProtocolError, payload.size() < 2
-                                    ? QStringLiteral("A close frame's code is cut short.")
-                                    : QStringLiteral("A close frame has the invalid code %1.").arg(code));
-    else if (!WebSocketFrame::isUtf8(payload.sliced(2)))
-        end(closeWrongData, QStringLiteral("A close frame's reason is not UTF-8."));
-    else
-        end(code, {});
+    const WebSocketFrame::CloseAnswer answer = WebSocketFrame::closeAnswer(payload);
+    end(answer.code, answer.fault);
 }
 
 void DevToolsSession::toClient(const QJsonObject &message) {

@@ -12,8 +12,17 @@
 PageTargets::PageTargets(std::optional<int> inspectorPort) : inspectorPort_(inspectorPort) {}
 
 void PageTargets::find(WebView *view, Found found) {
-    if (!inspectorPort_ || targets_.contains(view)) {
+    if (targets_.contains(view)) {
         found(targets_.value(view));
+        return;
+    }
+    if (const QString own = view->devtoolsTargetId(); !own.isEmpty()) {
+        remember(view, own);
+        found(own);
+        return;
+    }
+    if (!inspectorPort_) {
+        found({});
         return;
     }
     InspectorRequest::get(quint16(*inspectorPort_), QStringLiteral("/json/list"), this,
@@ -24,13 +33,15 @@ void PageTargets::find(WebView *view, Found found) {
                                   return;
                               }
                               const QString target = error.isEmpty() ? chosen(list, view) : QString();
-                              if (!target.isEmpty() && !targets_.contains(view)) {
-                                  targets_.insert(view, target);
-                                  connect(view, &QObject::destroyed, this,
-                                          [this, key = view.data()] { targets_.remove(key); });
-                              }
+                              if (!target.isEmpty() && !targets_.contains(view))
+                                  remember(view, target);
                               found(targets_.value(view));
                           });
+}
+
+void PageTargets::remember(WebView *view, const QString &target) {
+    targets_.insert(view, target);
+    connect(view, &QObject::destroyed, this, [this, view] { targets_.remove(view); });
 }
 
 // The page target at the view's address that no other view holds; when several are, the one

@@ -9,9 +9,9 @@
 
 class WebView;
 
-// The DevTools target of each page's web view, as the engine's inspector lists it: read once, when
-// the view's first document has loaded (a view keeps its target for its life), by its address among
-// the targets no other view holds.
+// The DevTools target of each page's web view, known once the view's first document has loaded (a
+// view keeps its target for its life): the view's own word when it has one (the Chromium engine's),
+// else as the engine's inspector lists it, by its address among the targets no other view holds.
 class PageTargets : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ public:
 
 private:
     QString chosen(const QByteArray &list, const WebView *view) const;
+    void remember(WebView *view, const QString &target);
 
     std::optional<int> inspectorPort_;
     QHash<const WebView *, QString> targets_;

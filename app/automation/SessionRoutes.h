@@ -33,6 +33,8 @@ public:
     explicit SessionRoutes(const Parts &parts) : parts_(parts) {}
 
     void addTo(AutomationRouter &router);
+    // Where the pages' DevTools are served, once known (the Chromium engine's relay, on the endpoint).
+    void setDevtoolsPort(int port) { parts_.devtoolsPort = port; }
 
 private:
     void status(const AutomationAnswer &answer);

@@ -177,3 +177,19 @@ bool WebSocketFrame::isUtf8(QByteArrayView text) {
 bool WebSocketFrame::isValidCloseCode(quint16 code) {
     return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
+
+WebSocketFrame::CloseAnswer WebSocketFrame::closeAnswer(QByteArrayView payload) {
+    constexpr quint16 normal = 1000;
+    constexpr quint16 protocolError = 1002;
+    constexpr quint16 wrongData = 1007;
+    if (payload.isEmpty())
+        return {normal, {}};
+    if (payload.size() < 2)
+        return {protocolError, QStringLiteral("A close frame's code is cut short.")};
+    const quint16 code = qFromBigEndian<quint16>(payload.data());
+    if (!isValidCloseCode(code))
+        return {protocolError, QStringLiteral("A close frame has the invalid code %1.").arg(code)};
+    if (!isUtf8(payload.sliced(2)))
+        return {wrongData, QStringLiteral("A close frame's reason is not UTF-8.")};
+    return {code, {}};
+}

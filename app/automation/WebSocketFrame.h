@@ -39,6 +39,13 @@ struct WebSocketFrame {
     // Whether a close frame may carry the code: the protocol's own codes, the registered ones and
     // those of applications; never 1005, 1006 or 1015, which stand for no code on the wire.
     static bool isValidCloseCode(quint16 code);
+    // How a peer's close frame is answered: with its own code when a close frame may carry it, else
+    // with the protocol's fault (a reason saying which).
+    struct CloseAnswer {
+        quint16 code;
+        QString fault;
+    };
+    static CloseAnswer closeAnswer(QByteArrayView payload);
 
     qsizetype size() const { return headSize + payloadSize; }
     bool isControl() const { return opcode & 0x8; }

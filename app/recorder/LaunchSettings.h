@@ -10,4 +10,6 @@ struct LaunchSettings {
     QString startPage;
     QString location;
     QString camera;
+    // "chromium" when the pages ran on the Chromium engine.
+    QString engine;
 };

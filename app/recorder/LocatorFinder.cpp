@@ -3,10 +3,12 @@
 #include "app/AppDelegate.h"
 #include "app/recorder/NativeLocator.h"
 #include "app/recorder/PageLocator.h"
+#include "core/DocumentScripts.h"
 #include "core/Log.h"
 #include "core/LumoCoreViewController.h"
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
+#include "platform/chromium/ChromiumBrowser.h"
 #include "platform/views/DeviceScreen.h"
 
 #include <QFile>
@@ -44,6 +46,10 @@ const QString &LocatorFinder::pageScript() {
 }
 
 void LocatorFinder::installInPages() {
+    if (ChromiumBrowser::shared()) {
+        DocumentScripts::add(pageScript());
+        return;
+    }
     QWebEngineScript script;
     script.setName(QStringLiteral("lumo-recorder"));
     script.setSourceCode(pageScript());

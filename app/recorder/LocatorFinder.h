@@ -26,7 +26,7 @@ public:
 
     // The page script that reports clicks, typing and choices and describes points.
     static const QString &pageScript();
-    // Puts the page script into every page loaded from now on.
+    // Puts the page script into every page loaded from now on (on either engine).
     static void installInPages();
 
 private:

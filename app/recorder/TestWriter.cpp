@@ -81,6 +81,8 @@ QString TestWriter::pagePattern(const QString &path) {
 
 QString TestWriter::launchOptions(const LaunchSettings &launch) const {
     QStringList options;
+    if (!launch.engine.isEmpty())
+        options << QStringLiteral("engine: ") + literal(launch.engine);
     if (!launch.appDir.isEmpty())
         options << QStringLiteral("app: ") + literal(launch.appDir);
     if (!launch.device.isEmpty() && launch.device != QLatin1String("phone"))

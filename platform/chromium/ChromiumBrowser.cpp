@@ -86,7 +86,7 @@ QString ChromiumBrowser::profileDir(const QString &homeDir) {
     return homeDir + QStringLiteral("/Library/Chromium");
 }
 
-QStringList ChromiumBrowser::arguments(const QString &profileDir, int inspectorPort) {
+QStringList ChromiumBrowser::arguments(const QString &profileDir) {
     QStringList arguments{
         QStringLiteral("--headless"),
         QStringLiteral("--remote-debugging-pipe"),
@@ -109,14 +109,10 @@ QStringList ChromiumBrowser::arguments(const QString &profileDir, int inspectorP
     // The sandbox refuses to run as root.
     if (::geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox");
-    // Beside the pipe, for tools that attach to the pages (the automation endpoint's relay).
-    if (inspectorPort > 0)
-        arguments << QStringLiteral("--remote-debugging-address=127.0.0.1")
-                  << QStringLiteral("--remote-debugging-port=%1").arg(inspectorPort);
     return arguments;
 }
 
-ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, int inspectorPort, QString *error) {
+ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, QString *error) {
     const QString program = executable();
     const QString profile = profileDir(homeDir);
     if (program.isEmpty() || !QDir().mkpath(profile)) {
@@ -148,7 +144,7 @@ ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, int inspectorPor
 
     const QByteArray programName = QFile::encodeName(program);
     QList<QByteArray> texts{programName};
-    for (const QString &argument : arguments(profile, inspectorPort))
+    for (const QString &argument : arguments(profile))
         texts << argument.toLocal8Bit();
     std::vector<char *> argv;
     for (QByteArray &text : texts)

@@ -26,12 +26,12 @@ public:
     static QString installedVersion();
     // The profile folder inside a home directory.
     static QString profileDir(const QString &homeDir);
-    // The browser's command line after the program; inspectorPort 0 for none.
-    static QStringList arguments(const QString &profileDir, int inspectorPort);
+    // The browser's command line after the program.
+    static QStringList arguments(const QString &profileDir);
 
-    // Starts the run's browser, with its inspector on 127.0.0.1 at inspectorPort unless that is 0; it
-    // reports started() or failed() later. Nothing when it could not even be spawned (the reason in *error).
-    static ChromiumBrowser *start(const QString &homeDir, int inspectorPort, QString *error);
+    // Starts the run's browser; it reports started() or failed() later. Nothing when it could not
+    // even be spawned (the reason in *error).
+    static ChromiumBrowser *start(const QString &homeDir, QString *error);
     // The run's browser, or nothing on the QtWebEngine engine.
     static ChromiumBrowser *shared();
 

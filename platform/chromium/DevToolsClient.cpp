@@ -10,6 +10,12 @@ namespace {
 
 const QString closedError = QStringLiteral("the browser's pipe has closed");
 
+QJsonObject errorAnswer(int id, const QString &message) {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("error"),
+             QJsonObject{{QStringLiteral("code"), -32000}, {QStringLiteral("message"), message}}}};
+}
+
 void makeNonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -39,13 +45,28 @@ void DevToolsClient::send(const QString &method, const QJsonObject &params, cons
         return;
     }
     const int id = nextId_++;
-    QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}};
+    QJsonObject message{{QStringLiteral("method"), method}};
     if (!params.isEmpty())
         message.insert(QStringLiteral("params"), params);
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
     if (reply)
         waiting_.insert(id, std::move(reply));
+    write(std::move(message), id);
+}
+
+void DevToolsClient::forward(QJsonObject command, Answer answered) {
+    const int id = nextId_++;
+    if (!isOpen()) {
+        answered(errorAnswer(id, closedError));
+        return;
+    }
+    forwarded_.insert(id, std::move(answered));
+    write(std::move(command), id);
+}
+
+void DevToolsClient::write(QJsonObject message, int id) {
+    message.insert(QStringLiteral("id"), id);
     outgoing_ += QJsonDocument(message).toJson(QJsonDocument::Compact);
     outgoing_ += '\0';
     writePending();
@@ -113,6 +134,10 @@ void DevToolsClient::writePending() {
 void DevToolsClient::handle(const QJsonObject &message) {
     const QJsonValue id = message.value(QStringLiteral("id"));
     if (id.isDouble()) {
+        if (const Answer answered = forwarded_.take(id.toInt())) {
+            answered(message);
+            return;
+        }
         const Reply reply = waiting_.take(id.toInt());
         if (!reply)
             return;
@@ -137,4 +162,7 @@ void DevToolsClient::answerWaitingWith(const QString &error) {
     const QHash<int, Reply> waiting = std::exchange(waiting_, {});
     for (const Reply &reply : waiting)
         reply({}, error);
+    const QHash<int, Answer> forwarded = std::exchange(forwarded_, {});
+    for (auto it = forwarded.cbegin(); it != forwarded.cend(); ++it)
+        it.value()(errorAnswer(it.key(), error));
 }

@@ -19,6 +19,8 @@ class DevToolsClient : public QObject {
 public:
     // error is empty when the command succeeded.
     using Reply = std::function<void(const QJsonObject &result, const QString &error)>;
+    // The whole answer message, its id the pipe's own.
+    using Answer = std::function<void(const QJsonObject &answer)>;
 
     // Takes both file descriptors (made non-blocking here) and closes them when it ends.
     DevToolsClient(int readFd, int writeFd, QObject *parent = nullptr);
@@ -27,7 +29,13 @@ public:
     // sessionId: empty for the browser itself.
     void send(const QString &method, const QJsonObject &params = {}, const QString &sessionId = {},
               Reply reply = {});
+    // Sends a command made elsewhere (method, params, sessionId) under an id of the pipe's own, so
+    // that ids of several senders never meet; its answer comes whole (an error once the pipe closes).
+    void forward(QJsonObject command, Answer answered);
     bool isOpen() const { return readFd_ >= 0; }
+    // Another user of the pipe (a relayed client) may have undone the page's device emulation: a
+    // command of its cleared it, or it left with its own in place.
+    void tellEmulationDisturbed(const QString &targetId) { emit emulationDisturbed(targetId); }
     // Closes the pipe: the browser ends by itself.
     void close();
 
@@ -36,10 +44,12 @@ signals:
     // A part of the stream that is no protocol message.
     void faultReceived(const QString &fault);
     void closed();
+    void emulationDisturbed(const QString &targetId);
 
 private:
     void readAvailable();
     void writePending();
+    void write(QJsonObject message, int id);
     void handle(const QJsonObject &message);
     void answerWaitingWith(const QString &error);
 
@@ -51,4 +61,5 @@ private:
     QByteArray outgoing_;
     int nextId_ = 1;
     QHash<int, Reply> waiting_;
+    QHash<int, Answer> forwarded_;
 };

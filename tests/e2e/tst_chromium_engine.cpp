@@ -120,31 +120,44 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
-    // --remote-debugging opens Chromium's own inspector beside the pipe, listing the application's pages.
-    void inspectorListsThePages() {
+    // --remote-debugging serves the pages' DevTools on a port of lumo-debug's own (the browser opens
+    // none), behind the automation token: refused without it, the application's pages listed with it.
+    void remoteDebuggingAsksForTheToken() {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
         probe.close();
         const QString log = path(QStringLiteral("inspector.log"));
+        const QByteArray token = "a-token-of-this-test-0123456789";
+        qputenv("LUMO_AUTOMATION_TOKEN", token);
         QProcess process;
         start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
                         path(QStringLiteral("inspector-home")), "--start-page", "modern.html", "--headless",
                         "--remote-debugging", QString::number(port), "--log", log});
+        qunsetenv("LUMO_AUTOMATION_TOKEN");
         QTRY_VERIFY_WITH_TIMEOUT(readText(log).contains(QStringLiteral("[page] modern ")), 60000);
+        QVERIFY(!readText(log).contains(QString::fromLatin1(token)));
         QNetworkAccessManager network;
-        QNetworkReply *reply =
-            network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+        const QUrl list(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port));
+        QNetworkReply *refused = network.get(QNetworkRequest(list));
+        QTRY_VERIFY_WITH_TIMEOUT(refused->isFinished(), 30000);
+        QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        QNetworkRequest withToken(list);
+        withToken.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply *reply = network.get(withToken);
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
         QStringList urls;
         for (const QJsonValue &target : QJsonDocument::fromJson(reply->readAll()).array())
             urls << target.toObject().value(QStringLiteral("url")).toString();
         QVERIFY2(urls.contains(QStringLiteral("https://app.lumo.invalid/modern.html")),
                  qPrintable(urls.join(' ')));
+        delete refused;
         delete reply;
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardError().contains(
+            "Remote debugging: http://127.0.0.1:" + QByteArray::number(port) + "/ token " + token));
     }
 
     void browserFaults_data() {

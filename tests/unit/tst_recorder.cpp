@@ -258,14 +258,17 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::newRow("as the sample starts") << LaunchSettings{} << "launch()";
         QTest::newRow("everything given")
-            << LaunchSettings{"/apps/shop", "tablet", "demo/pickers.html", "39.9,116.4", "/pics/qr.png"}
+            << LaunchSettings{"/apps/shop", "tablet", "demo/pickers.html", "39.9,116.4", "/pics/qr.png", ""}
             << "launch({ app: '/apps/shop', device: 'tablet', location: { latitude: 39.9, longitude: 116.4 "
                "}, "
                "camera: '/pics/qr.png', args: ['--start-page', 'demo/pickers.html'] })";
         QTest::newRow("a replayed route, location off")
-            << LaunchSettings{"", "phone", "", "/logs/walk.nmea", ""}
+            << LaunchSettings{"", "phone", "", "/logs/walk.nmea", "", ""}
             << "launch({ location: '/logs/walk.nmea' })";
-        QTest::newRow("off") << LaunchSettings{"", "", "", "off", ""} << "launch({ location: 'off' })";
+        QTest::newRow("off") << LaunchSettings{"", "", "", "off", "", ""} << "launch({ location: 'off' })";
+        QTest::newRow("on the Chromium engine")
+            << LaunchSettings{"", "", "demo/page.html", "", "", "chromium"}
+            << "launch({ engine: 'chromium', args: ['--start-page', 'demo/page.html'] })";
     }
     void launch() {
         QFETCH(LaunchSettings, launch);
