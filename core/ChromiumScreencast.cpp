@@ -1,0 +1,38 @@
+#include "core/ChromiumScreencast.h"
+
+void ChromiumScreencast::start(const QSize &pixels) {
+    if (running_ && pixels == pixels_)
+        return;
+    pixels_ = pixels;
+    running_ = true;
+    command_(QStringLiteral("Page.startScreencast"), {{QStringLiteral("format"), QStringLiteral("jpeg")},
+                                                      {QStringLiteral("quality"), quality},
+                                                      {QStringLiteral("maxWidth"), pixels.width()},
+                                                      {QStringLiteral("maxHeight"), pixels.height()},
+                                                      {QStringLiteral("everyNthFrame"), 1}});
+}
+
+void ChromiumScreencast::stop() {
+    if (!running_)
+        return;
+    running_ = false;
+    command_(QStringLiteral("Page.stopScreencast"), {});
+}
+
+// The frame's place: the page's viewport, in its device-independent pixels (the view's points),
+// below any offset the browser reports for its own bars.
+void ChromiumScreencast::frameReceived(const QJsonObject &params) {
+    command_(QStringLiteral("Page.screencastFrameAck"),
+             {{QStringLiteral("sessionId"), params.value(QStringLiteral("sessionId")).toInt()}});
+    if (!running_)
+        return;
+    const QImage frame = QImage::fromData(
+        QByteArray::fromBase64(params.value(QStringLiteral("data")).toString().toLatin1()), "JPEG");
+    if (frame.isNull())
+        return;
+    const QJsonObject metadata = params.value(QStringLiteral("metadata")).toObject();
+    const QRectF area(0, metadata.value(QStringLiteral("offsetTop")).toDouble(),
+                      metadata.value(QStringLiteral("deviceWidth")).toDouble(frame.width()),
+                      metadata.value(QStringLiteral("deviceHeight")).toDouble(frame.height()));
+    sink_(frame, area);
+}

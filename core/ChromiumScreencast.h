@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QRectF>
+#include <QSize>
+
+#include <functional>
+
+// A Chromium page's picture as it changes (Page.startScreencast): each JPEG frame is decoded, handed
+// on with the rectangle it covers in the page view's points, and acknowledged so that the next comes.
+// The frames come at the browser's own drawing scale, whatever the emulated one (see ChromiumBrowser).
+class ChromiumScreencast {
+public:
+    using Command = std::function<void(const QString &method, const QJsonObject &params)>;
+    using FrameSink = std::function<void(const QImage &frame, const QRectF &area)>;
+
+    ChromiumScreencast(Command command, FrameSink sink)
+        : command_(std::move(command)), sink_(std::move(sink)) {}
+
+    // Starts, or goes on at a new size: frames no larger than the given pixels.
+    void start(const QSize &pixels);
+    void stop();
+    bool isRunning() const { return running_; }
+    // A Page.screencastFrame event's parameters.
+    void frameReceived(const QJsonObject &params);
+
+    // The JPEG quality asked for.
+    static constexpr int quality = 85;
+
+private:
+    Command command_;
+    FrameSink sink_;
+    QSize pixels_;
+    bool running_ = false;
+};
