@@ -17,6 +17,7 @@ DescribedView *describedOf(QQuickItem *item) {
 } // namespace
 
 ChromiumPageItem::ChromiumPageItem(ChromiumPageInput::Command command) : input_(std::move(command)) {
+    blankFrame_.fill(Qt::white);
     setFlag(ItemHasContents);
     setFlag(ItemAcceptsInputMethod);
     setFlag(ItemIsFocusScope);
@@ -47,13 +48,12 @@ void ChromiumPageItem::showFrame(const QImage &frame, const QRectF &area) {
     frameArea_ = area;
     frameChanged_ = true;
     update();
+    emit frameShown();
 }
 
+// Before its first frame the page is blank white, as a new web view is.
 QSGNode *ChromiumPageItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
-    if (frame_.isNull()) {
-        delete old;
-        return nullptr;
-    }
+    const bool blank = frame_.isNull();
     auto *node = static_cast<QSGImageNode *>(old);
     if (!node) {
         node = window()->createImageNode();
@@ -62,10 +62,10 @@ QSGNode *ChromiumPageItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) 
         frameChanged_ = true;
     }
     if (frameChanged_) {
-        node->setTexture(window()->createTextureFromImage(frame_));
+        node->setTexture(window()->createTextureFromImage(blank ? blankFrame_ : frame_));
         frameChanged_ = false;
     }
-    node->setRect(frameArea_);
+    node->setRect(blank ? boundingRect() : frameArea_);
     return node;
 }
 

@@ -22,10 +22,12 @@ public:
     void setAddress(const QString &address);
     // The page's picture and the part of the view it covers, in points.
     void showFrame(const QImage &frame, const QRectF &area);
-    bool hasFrame() const { return !frame_.isNull(); }
+    const QImage &frame() const { return frame_; }
 
 signals:
     void titleChanged();
+    // A new frame of the page is to be drawn.
+    void frameShown();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -43,6 +45,7 @@ private:
     ChromiumPageInput input_;
     QString title_;
     QImage frame_;
+    QImage blankFrame_{1, 1, QImage::Format_RGB32};
     QRectF frameArea_;
     bool frameChanged_ = false;
     QMetaObject::Connection parentWidth_;
