@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QStyleHints>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -72,6 +73,19 @@ double secondsSinceEpoch() {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
+// The page's selection, by the page's own means: the word at a point (Intl.Segmenter's words, so
+// that Chinese text is taken word by word too), or drawn out from it to a point.
+const QString selectWordScript = QStringLiteral(
+    "((x, y) => { const at = document.caretRangeFromPoint(x, y); const node = at && at.startContainer;"
+    " if (!node || node.nodeType !== Node.TEXT_NODE) return;"
+    " for (const word of new Intl.Segmenter(undefined, {granularity: 'word'}).segment(node.data))"
+    " if (at.startOffset >= word.index && at.startOffset < word.index + word.segment.length) {"
+    " getSelection().setBaseAndExtent(node, word.index, node, word.index + word.segment.length); return; } "
+    "})");
+const QString extendSelectionScript = QStringLiteral(
+    "((x, y) => { const at = document.caretRangeFromPoint(x, y); const selection = getSelection();"
+    " if (at && selection.rangeCount) selection.extend(at.startContainer, at.startOffset); })");
+
 } // namespace
 
 int ChromiumPageInput::modifiers(Qt::KeyboardModifiers modifiers) {
@@ -79,10 +93,62 @@ int ChromiumPageInput::modifiers(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::MetaModifier ? 4 : 0) | (modifiers & Qt::ShiftModifier ? 8 : 0);
 }
 
-// A finger's points while it touches; an ended or cancelled sequence carries none.
+// A touch sequence goes to the page until the finger, still since it landed, has been held long
+// enough: then the page hears it cancelled, and the finger selects.
 void ChromiumPageInput::touch(const QTouchEvent &event) {
-    if (event.type() == QEvent::TouchBegin)
+    if (event.type() == QEvent::TouchCancel || event.points().isEmpty()) {
+        if (!selecting_)
+            dispatchTouch(event);
+        selecting_ = false;
+        return;
+    }
+    const QPointF point = event.points().constFirst().position();
+    switch (event.type()) {
+    case QEvent::TouchBegin:
         touchTimeBase_ = secondsSinceEpoch() - double(event.timestamp()) / 1000.0;
+        pressPoint_ = point;
+        pressTime_ = event.timestamp();
+        moved_ = false;
+        selecting_ = false;
+        break;
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        if (!selecting_ && heldLongEnough(event)) {
+            select(pressPoint_, true);
+            selecting_ = true;
+        }
+        if (selecting_) {
+            if (event.type() == QEvent::TouchUpdate)
+                select(point, false);
+            return;
+        }
+        if (QLineF(point, pressPoint_).length() > stillDistance)
+            moved_ = true;
+        break;
+    default:
+        break;
+    }
+    dispatchTouch(event);
+}
+
+bool ChromiumPageInput::heldLongEnough(const QTouchEvent &event) const {
+    return !moved_ && event.timestamp() >= pressTime_ + longPressMs;
+}
+
+void ChromiumPageInput::select(const QPointF &point, bool word) {
+    if (word)
+        command_(QStringLiteral("Input.dispatchTouchEvent"),
+                 {{QStringLiteral("type"), QStringLiteral("touchCancel")},
+                  {QStringLiteral("touchPoints"), QJsonArray()}});
+    command_(QStringLiteral("Runtime.evaluate"),
+             {{QStringLiteral("expression"), QStringLiteral("%1(%2, %3)")
+                                                 .arg(word ? selectWordScript : extendSelectionScript)
+                                                 .arg(point.x())
+                                                 .arg(point.y())}});
+}
+
+// A finger's points while it touches; an ended or cancelled sequence carries none.
+void ChromiumPageInput::dispatchTouch(const QTouchEvent &event) {
     QJsonArray points;
     if (event.type() == QEvent::TouchBegin || event.type() == QEvent::TouchUpdate)
         for (const QEventPoint &point : event.points()) {
