@@ -44,8 +44,10 @@ bool ChromiumPageSurface::eventReceived(const QString &method, const QJsonObject
     }
     if (method == QLatin1String("Page.frameNavigated")) {
         const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
-        if (!frame.contains(QStringLiteral("parentId")) && item_)
+        if (!frame.contains(QStringLiteral("parentId")) && item_) {
             item_->setAddress(frame.value(QStringLiteral("url")).toString());
+            screencast_.restart();
+        }
     } else if (method == QLatin1String("Page.loadEventFired") ||
                method == QLatin1String("Page.navigatedWithinDocument")) {
         readTitle();

@@ -12,6 +12,13 @@ void ChromiumScreencast::start(const QSize &pixels) {
                                                       {QStringLiteral("everyNthFrame"), 1}});
 }
 
+void ChromiumScreencast::restart() {
+    if (!running_)
+        return;
+    running_ = false;
+    start(pixels_);
+}
+
 void ChromiumScreencast::stop() {
     if (!running_)
         return;

@@ -21,6 +21,8 @@ public:
     // Starts, or goes on at a new size: frames no larger than the given pixels.
     void start(const QSize &pixels);
     void stop();
+    // Asks again at the same size: a document in a new renderer may start without the screencast.
+    void restart();
     bool isRunning() const { return running_; }
     // A Page.screencastFrame event's parameters.
     void frameReceived(const QJsonObject &params);
