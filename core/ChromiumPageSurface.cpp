@@ -4,6 +4,7 @@
 #include "core/ChromiumPageItem.h"
 #include "platform/chromium/ChromiumBrowser.h"
 #include "platform/views/DeviceScreen.h"
+#include "platform/views/ScreenScale.h"
 
 #include <QQuickWindow>
 
@@ -27,6 +28,7 @@ ChromiumPageSurface::ChromiumPageSurface(Command command)
     connect(item_, &QQuickItem::windowChanged, this, changed);
     if (DeviceScreen *screen = DeviceScreen::main())
         connect(screen, &DeviceScreen::orientationChanged, this, changed);
+    connect(&ScreenScale::instance(), &ScreenScale::changed, this, changed);
 }
 
 ChromiumPageSurface::~ChromiumPageSurface() {
@@ -67,6 +69,7 @@ void ChromiumPageSurface::follow() {
     const QJsonObject metrics = ChromiumDeviceMetrics::forView(size);
     if (metrics != metrics_)
         applyMetrics(metrics);
+    screencast_.setShownScale(ScreenScale::instance().zoom() * item_->window()->effectiveDevicePixelRatio());
     screencast_.start((size * ChromiumBrowser::drawingScale).toSize());
 }
 

@@ -1,5 +1,9 @@
 #include "core/ChromiumScreencast.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QtMath>
+
 void ChromiumScreencast::start(const QSize &pixels) {
     if (running_ && pixels == pixels_)
         return;
@@ -33,13 +37,19 @@ void ChromiumScreencast::frameReceived(const QJsonObject &params) {
              {{QStringLiteral("sessionId"), params.value(QStringLiteral("sessionId")).toInt()}});
     if (!running_)
         return;
-    const QImage frame = QImage::fromData(
-        QByteArray::fromBase64(params.value(QStringLiteral("data")).toString().toLatin1()), "JPEG");
+    const QJsonObject metadata = params.value(QStringLiteral("metadata")).toObject();
+    QByteArray data = QByteArray::fromBase64(params.value(QStringLiteral("data")).toString().toLatin1());
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "jpeg");
+    const QSize full = reader.size();
+    const QRectF area(0, metadata.value(QStringLiteral("offsetTop")).toDouble(),
+                      metadata.value(QStringLiteral("deviceWidth")).toDouble(full.width()),
+                      metadata.value(QStringLiteral("deviceHeight")).toDouble(full.height()));
+    const QSize shown(qCeil(area.width() * shownScale_), qCeil(area.height() * shownScale_));
+    if (shownScale_ > 0 && shown.width() < full.width() && shown.height() < full.height())
+        reader.setScaledSize(shown);
+    const QImage frame = reader.read();
     if (frame.isNull())
         return;
-    const QJsonObject metadata = params.value(QStringLiteral("metadata")).toObject();
-    const QRectF area(0, metadata.value(QStringLiteral("offsetTop")).toDouble(),
-                      metadata.value(QStringLiteral("deviceWidth")).toDouble(frame.width()),
-                      metadata.value(QStringLiteral("deviceHeight")).toDouble(frame.height()));
     sink_(frame, area);
 }

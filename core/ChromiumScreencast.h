@@ -24,6 +24,9 @@ public:
     // Asks again at the same size: a document in a new renderer may start without the screencast.
     void restart();
     bool isRunning() const { return running_; }
+    // The window's pixels per point where the page shows: a frame with more is decoded down to them
+    // (the JPEG decoder's own scaling, cheaper than decoding it whole and drawing it smaller).
+    void setShownScale(qreal pixelsPerPoint) { shownScale_ = pixelsPerPoint; }
     // A Page.screencastFrame event's parameters.
     void frameReceived(const QJsonObject &params);
 
@@ -35,4 +38,5 @@ private:
     FrameSink sink_;
     QSize pixels_;
     bool running_ = false;
+    qreal shownScale_ = 0;
 };
