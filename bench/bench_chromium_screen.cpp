@@ -156,8 +156,8 @@ int main(int argc, char **argv) {
     std::printf("tap to the change, fastest / slowest, ms             %8.1f / %.1f\n",
                 *std::min_element(tapMs.begin(), tapMs.end()), *std::max_element(tapMs.begin(), tapMs.end()));
     std::printf("animation, the page's frames a second               %8.1f   budget >= 50\n", pageFps);
-    std::printf("animation, the window's frames a second             %8.1f\n", windowFps);
+    std::printf("animation, the window's frames a second             %8.1f   budget >= 50\n", windowFps);
     std::printf("frames as the window draws them, pixels              %d x %d\n", frame.width(),
                 frame.height());
-    return BenchRun::exitCode(median(tapMs) <= 50 && pageFps >= 50);
+    return BenchRun::exitCode(median(tapMs) <= 50 && pageFps >= 50 && windowFps >= 50);
 }

@@ -16,6 +16,13 @@ void ChromiumScreencast::start(const QSize &pixels) {
                                                       {QStringLiteral("everyNthFrame"), 1}});
 }
 
+void ChromiumScreencast::setShownScale(qreal pixelsPerPoint) {
+    if (qFuzzyCompare(pixelsPerPoint, shownScale_))
+        return;
+    shownScale_ = pixelsPerPoint;
+    restart();
+}
+
 void ChromiumScreencast::restart() {
     if (!running_)
         return;

@@ -25,8 +25,9 @@ public:
     void restart();
     bool isRunning() const { return running_; }
     // The window's pixels per point where the page shows: a frame with more is decoded down to them
-    // (the JPEG decoder's own scaling, cheaper than decoding it whole and drawing it smaller).
-    void setShownScale(qreal pixelsPerPoint) { shownScale_ = pixelsPerPoint; }
+    // (the JPEG decoder's own scaling, cheaper than decoding it whole and drawing it smaller). A new
+    // scale asks for a frame at once: a page at rest sends none of itself.
+    void setShownScale(qreal pixelsPerPoint);
     // A Page.screencastFrame event's parameters.
     void frameReceived(const QJsonObject &params);
 
