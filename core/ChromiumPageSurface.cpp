@@ -8,6 +8,25 @@
 
 #include <QQuickWindow>
 
+namespace {
+
+// At each document's creation, ahead of the page's own listeners: once armed for a turn, a resize
+// heard before the turn's orientationchange is held, and the page is given one just after it.
+const QString turnScript = QStringLiteral(
+    "(() => { if (window !== top || window.__lumoTurn) return; let armed = false, held = false;"
+    " addEventListener('resize', event => { if (armed) { event.stopImmediatePropagation(); held = true; } }, "
+    "true);"
+    " addEventListener('orientationchange', () => { if (!armed) return; armed = false;"
+    " if (held) { held = false; setTimeout(() => dispatchEvent(new Event('resize'))); } }, true);"
+    " Object.defineProperty(window, '__lumoTurn', {value: {arm: () => { armed = true; held = false; }}}); "
+    "})()");
+
+} // namespace
+
+QString ChromiumPageSurface::documentScript() {
+    return turnScript;
+}
+
 ChromiumPageSurface::ChromiumPageSurface(Command command)
     : command_(std::move(command)),
       item_(new ChromiumPageItem(
@@ -73,19 +92,30 @@ void ChromiumPageSurface::follow() {
     screencast_.start((size * ChromiumBrowser::drawingScale).toSize());
 }
 
-// A turn in two steps, so that the page hears it as a phone's: the view's new size first, whose
-// resize the page hears at its next frame, then the turned screen, whose orientationchange comes at
-// once; so orientationchange comes first, and both already read the new size.
+// A turn in two steps, so that the page hears it as a phone's: the view's new size first, then the
+// turned screen (Chromium tells orientationchange before it applies a size given with it). The first
+// step's resize may come before the second's orientationchange on a busy machine, so the document's
+// script is armed to hold it until then; the steps go once it is.
 void ChromiumPageSurface::applyMetrics(const QJsonObject &metrics) {
     const QString orientation = QStringLiteral("screenOrientation");
-    if (metrics.value(orientation) != metrics_.value(orientation)) {
-        QJsonObject resized = metrics_;
-        for (const char *name : {"width", "height"})
-            resized.insert(QLatin1String(name), metrics.value(QLatin1String(name)));
-        send(QStringLiteral("Emulation.setDeviceMetricsOverride"), resized);
-    }
+    const bool turned = metrics.value(orientation) != metrics_.value(orientation);
+    QJsonObject resized = metrics_;
+    for (const char *name : {"width", "height"})
+        resized.insert(QLatin1String(name), metrics.value(QLatin1String(name)));
     metrics_ = metrics;
-    send(QStringLiteral("Emulation.setDeviceMetricsOverride"), metrics);
+    if (!turned) {
+        send(QStringLiteral("Emulation.setDeviceMetricsOverride"), metrics);
+        return;
+    }
+    QPointer<ChromiumPageSurface> self(this);
+    command_(QStringLiteral("Runtime.evaluate"),
+             {{QStringLiteral("expression"), QStringLiteral("window.__lumoTurn && window.__lumoTurn.arm()")}},
+             [self, resized, metrics](const QJsonObject &, const QString &) {
+                 if (!self)
+                     return;
+                 self->send(QStringLiteral("Emulation.setDeviceMetricsOverride"), resized);
+                 self->send(QStringLiteral("Emulation.setDeviceMetricsOverride"), metrics);
+             });
 }
 
 void ChromiumPageSurface::readTitle() {
