@@ -115,6 +115,8 @@ void ChromiumPageSurface::applyMetrics(const QJsonObject &metrics) {
                      return;
                  self->send(QStringLiteral("Emulation.setDeviceMetricsOverride"), resized);
                  self->send(QStringLiteral("Emulation.setDeviceMetricsOverride"), metrics);
+                 // The screencast asked for meanwhile stops at the new metrics.
+                 self->screencast_.restart();
              });
 }
 
