@@ -105,6 +105,7 @@ void ChromiumPageSurface::applyMetrics(const QJsonObject &metrics) {
     metrics_ = metrics;
     if (!turned) {
         send(QStringLiteral("Emulation.setDeviceMetricsOverride"), metrics);
+        redrawWhenLaidOut();
         return;
     }
     QPointer<ChromiumPageSurface> self(this);
@@ -115,9 +116,23 @@ void ChromiumPageSurface::applyMetrics(const QJsonObject &metrics) {
                      return;
                  self->send(QStringLiteral("Emulation.setDeviceMetricsOverride"), resized);
                  self->send(QStringLiteral("Emulation.setDeviceMetricsOverride"), metrics);
-                 // The screencast asked for meanwhile stops at the new metrics.
-                 self->screencast_.restart();
+                 self->redrawWhenLaidOut();
              });
+}
+
+// A screencast asked for before new metrics apply sends nothing of them, and a page at rest nothing
+// of itself: it is asked for again once the page has drawn two frames at its new size.
+void ChromiumPageSurface::redrawWhenLaidOut() {
+    QPointer<ChromiumPageSurface> self(this);
+    command_(
+        QStringLiteral("Runtime.evaluate"),
+        {{QStringLiteral("expression"),
+          QStringLiteral("new Promise(drawn => requestAnimationFrame(() => requestAnimationFrame(drawn)))")},
+         {QStringLiteral("awaitPromise"), true}},
+        [self](const QJsonObject &, const QString &) {
+            if (self)
+                self->screencast_.restart();
+        });
 }
 
 void ChromiumPageSurface::readTitle() {

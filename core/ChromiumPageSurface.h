@@ -34,6 +34,7 @@ private:
     void send(const QString &method, const QJsonObject &params) { command_(method, params, {}); }
     void follow();
     void applyMetrics(const QJsonObject &metrics);
+    void redrawWhenLaidOut();
     void readTitle();
 
     Command command_;

@@ -23,10 +23,12 @@ void ChromiumScreencast::setShownScale(qreal pixelsPerPoint) {
     restart();
 }
 
+// Stopped and started: a screencast asked for again while it runs sends no frame until the page
+// changes.
 void ChromiumScreencast::restart() {
     if (!running_)
         return;
-    running_ = false;
+    stop();
     start(pixels_);
 }
 
