@@ -1,6 +1,7 @@
 #include "core/ChromiumWebView.h"
 
 #include "core/ChromiumConsole.h"
+#include "core/ChromiumDeviceMetrics.h"
 #include "core/DocumentScripts.h"
 #include "core/WwwOrigin.h"
 #include "platform/device/DeviceProfile.h"
@@ -33,28 +34,15 @@ QString scriptString(const QString &text) {
         .mid(1);
 }
 
-QJsonObject deviceMetrics() {
-    const DeviceProfile &device = DeviceProfile::current();
-    const int width = qRound(device.screenSize.width());
-    const int height = qRound(device.screenSize.height());
-    return {{QStringLiteral("width"), width},
-            {QStringLiteral("height"), height},
-            {QStringLiteral("screenWidth"), width},
-            {QStringLiteral("screenHeight"), height},
-            {QStringLiteral("deviceScaleFactor"), device.scale},
-            {QStringLiteral("mobile"), true},
-            {QStringLiteral("screenOrientation"),
-             QJsonObject{{QStringLiteral("type"), QStringLiteral("portraitPrimary")},
-                         {QStringLiteral("angle"), 0}}}};
-}
-
 } // namespace
 
 ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     : client_(client),
       interceptor_([this](const QString &method, const QJsonObject &params) { command(method, params); },
                    [this](const QUrl &url) { return allowsNavigation(url); }),
-      item_(new QQuickItem) {
+      surface_([this](const QString &method, const QJsonObject &params, DevToolsClient::Reply reply) {
+          command(method, params, std::move(reply));
+      }) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
     connect(&loadTimeout_, &QTimer::timeout, this, [this] {
@@ -89,7 +77,6 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
 ChromiumWebView::~ChromiumWebView() {
     if (!targetId_.isEmpty())
         client_.send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId_}});
-    delete item_.data();
 }
 
 void ChromiumWebView::attach(const QString &targetId) {
@@ -157,13 +144,18 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
         {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
          {{QStringLiteral("source"), bridgeScript()}},
          {}},
+        {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+         {{QStringLiteral("source"), ChromiumPageSurface::documentScript()}},
+         {}},
         {QStringLiteral("Runtime.enable"), {}, {}},
         {QStringLiteral("Inspector.enable"), {}, {}},
         {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings(), {}},
-        {QStringLiteral("Emulation.setDeviceMetricsOverride"), deviceMetrics(), {}},
+        {QStringLiteral("Emulation.setDeviceMetricsOverride"), ChromiumDeviceMetrics::forView({}), {}},
         {QStringLiteral("Emulation.setTouchEmulationEnabled"),
          {{QStringLiteral("enabled"), true}, {QStringLiteral("maxTouchPoints"), 5}},
          {}},
+        // Each page acts as the focused one, as the one page on a phone: its fields take keys.
+        {QStringLiteral("Emulation.setFocusEmulationEnabled"), {{QStringLiteral("enabled"), true}}, {}},
     };
     for (const QString &script : DocumentScripts::all())
         setUp.push_back({QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
@@ -251,7 +243,7 @@ void ChromiumWebView::deliverResults(const QString &results) {
 
 void ChromiumWebView::eventReceived(const QString &sessionId, const QString &method,
                                     const QJsonObject &params) {
-    if (sessionId.isEmpty() || sessionId != sessionId_)
+    if (sessionId.isEmpty() || sessionId != sessionId_ || surface_.eventReceived(method, params))
         return;
     if (method == QLatin1String("Fetch.requestPaused"))
         interceptor_.requestPaused(params, targetId_, url_);

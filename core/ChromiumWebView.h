@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChromiumConsole.h"
+#include "core/ChromiumPageSurface.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
 #include "platform/chromium/DevToolsClient.h"
@@ -16,8 +17,8 @@
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
-// ChromiumRequestInterceptor, console events to ChromiumConsole; the device is emulated.
-// Headless: item() is an empty placeholder.
+// ChromiumRequestInterceptor, console events to ChromiumConsole; the device is emulated; the page is
+// drawn and given input on the screen by ChromiumPageSurface.
 class ChromiumWebView : public WebView {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
     explicit ChromiumWebView(DevToolsClient &client);
     ~ChromiumWebView() override;
 
-    QQuickItem *item() override { return item_; }
+    QQuickItem *item() override { return surface_.item(); }
     void load(const QUrl &url) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void reload() override;
@@ -65,7 +66,7 @@ private:
 
     DevToolsClient &client_;
     ChromiumRequestInterceptor interceptor_;
-    QPointer<QQuickItem> item_;
+    ChromiumPageSurface surface_;
     QString targetId_;
     QString sessionId_;
     // Commands given before the session was attached, in order.

@@ -105,6 +105,8 @@ QStringList ChromiumBrowser::arguments(const QString &profileDir) {
         QStringLiteral("--no-startup-window"),
         // The GPU work inside the browser process, as QtWebEngine keeps it: one process less, about 4 MB.
         QStringLiteral("--in-process-gpu"),
+        // The pixels pages are drawn at for the window (the page's own ratio is emulated apart).
+        QStringLiteral("--force-device-scale-factor=%1").arg(drawingScale),
     };
     // The sandbox refuses to run as root.
     if (::geteuid() == 0)

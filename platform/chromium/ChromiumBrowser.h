@@ -17,6 +17,9 @@ class ChromiumBrowser : public QObject {
 public:
     // How long the browser has to answer its first command before the start counts as failed.
     static constexpr int startTimeoutMs = 20000;
+    // The browser's own pixels per point. Its screencast frames come at this scale whatever the
+    // emulated one: 2 draws a page sharp on a 2x display, or zoomed to 200 % on a 1x one.
+    static constexpr int drawingScale = 2;
 
     // LUMO_CHROMIUM when set, else /usr/bin/chromium, else chromium on the PATH; empty when none runs.
     static QString executable();

@@ -59,7 +59,8 @@ class ChromiumEngineTest : public QObject {
 
 private slots:
     // The same page's computed styles on each engine: Chromium 156 as a phone's engine of today
-    // computes them; QtWebEngine 6.4 (Chromium 102) drops all four features and takes 100dvh as 0.
+    // computes them (100dvh is the screen below the status bar); QtWebEngine 6.4 (Chromium 102) drops
+    // all four features and takes 100dvh as 0.
     void pagesOnEitherEngine_data() {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("startPage");
@@ -88,7 +89,7 @@ private slots:
             << "chromium"
             << "modern.html"
             << QStringList{R"([page] modern {"nesting":true,"range":true,"has":true,"container":true,)"
-                           R"("dvh":667,"width":375,"coarse":true,"touchPoints":5})"};
+                           R"("dvh":647,"width":375,"coarse":true,"touchPoints":5})"};
         QTest::newRow("qtwebengine: today's CSS dropped")
             << "qtwebengine"
             << "modern.html"

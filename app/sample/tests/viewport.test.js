@@ -7,6 +7,11 @@ import { launch } from './support.js';
 
 const app = fileURLToPath(new URL('fixtures/viewport/', import.meta.url));
 const statusBar = 20;
+// Chromium lays a page without the meta out 980 wide or at the screen's width where that is wider
+// (its mobile default viewport, as Chrome on a tablet turned to landscape); QtWebEngine's zoom to fit
+// keeps 980.
+const layoutFor = (layoutWidth, screenWidth) =>
+  !layoutWidth ? screenWidth : process.env.LUMO_ENGINE === 'chromium' ? Math.max(layoutWidth, screenWidth) : layoutWidth;
 
 async function opened(device, page) {
   const lumo = await launch({ app, device, args: ['--start-page', page] });
@@ -58,8 +63,9 @@ for (const [device, width] of [['phone', 375], ['tablet', 768]]) {
           assert.deepEqual(seen.map(look => look.event), ['orientationchange', 'resize'],
                            `${orientation}: ${JSON.stringify(seen)}`);
           for (const look of seen) {
-            const shown = look.screenWidth / (layoutWidth ?? look.screenWidth);
-            assert.equal(look.width, layoutWidth ?? look.screenWidth);
+            const laidOut = layoutFor(layoutWidth, look.screenWidth);
+            const shown = look.screenWidth / laidOut;
+            assert.equal(look.width, laidOut);
             assert.ok(Math.abs(look.height * shown - (look.screenHeight - statusBar)) < 1,
                       `${orientation} ${look.event}: ${look.height} high shown at ${shown}`);
           }
