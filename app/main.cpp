@@ -111,14 +111,17 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
                 QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
 }
 
-// On the Chromium engine, its browser starts now and beside Qt's start; a browser that fails ends the run.
-bool startBrowser(const CommandLineOptions &options, const QString &homeDir, int inspectorPort) {
-    if (options.engine != CommandLineOptions::Engine::Chromium)
-        return true;
-    QString error;
-    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, inspectorPort, &error);
-    if (!browser) {
-        Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {error});
+// On the Chromium engine, the browser spawned at the start of main() is taken over once the application
+// object exists; a browser that could not be spawned or fails ends the run.
+bool adoptBrowser(const std::optional<ChromiumBrowser::Spawned> &spawned, const QString &spawnError) {
+    if (!spawned) {
+        Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {spawnError});
+        return false;
+    }
+    ChromiumBrowser *browser = ChromiumBrowser::adopt(*spawned);
+    // Gone already (its first write failed): told now, since nothing listened yet.
+    if (browser->hasFailed()) {
+        Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {browser->failure()});
         return false;
     }
     QObject::connect(browser, &ChromiumBrowser::started, browser, [](const QString &version) {
@@ -210,6 +213,12 @@ int main(int argc, char **argv) {
     const int inspectorPort = inspectorForRelay ? freeLocalPort() : options.remoteDebuggingPort;
     if (inspectorForRelay && inspectorPort > 0 && !chromium)
         InspectorDoor::shared().guard(quint16(inspectorPort));
+    ApplicationFolders::setAppDir(appDir);
+    const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
+    // Chromium's own start is the longest part of a start on that engine: it begins before Qt's.
+    QString browserError;
+    const std::optional<ChromiumBrowser::Spawned> browserProcess =
+        chromium ? ChromiumBrowser::spawn(homeDir, inspectorPort, &browserError) : std::nullopt;
     WebEngineEnvironment::prepare({options.headless, chromium ? 0 : inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);
@@ -217,8 +226,6 @@ int main(int argc, char **argv) {
     // The inspector names the browser by these two (/json/version).
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
 
-    ApplicationFolders::setAppDir(appDir);
-    const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     startLog(options, appDir, homeDir);
     if (options.remoteDebuggingPort > 0)
         Log::print(
@@ -233,7 +240,7 @@ int main(int argc, char **argv) {
                    {inspectorPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
-    if (!startBrowser(options, homeDir, inspectorPort))
+    if (chromium && !adoptBrowser(browserProcess, browserError))
         return browserFailedStatus;
     // Checked while parsing; only a picture removed since then can fail here.
     if (!options.cameraPictures.isEmpty() &&

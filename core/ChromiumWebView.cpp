@@ -32,6 +32,12 @@ QString scriptString(const QString &text) {
         .mid(1);
 }
 
+// The page's bridge takes results as the JSON text of their array.
+QString deliveryScript(const QString &results) {
+    return QStringLiteral("window.%1 && window.%1(%2)")
+        .arg(QLatin1String(ChromiumWebView::deliverFunction), scriptString(results));
+}
+
 QJsonObject deviceMetrics() {
     const DeviceProfile &device = DeviceProfile::current();
     const int width = qRound(device.screenSize.width());
@@ -227,10 +233,7 @@ void ChromiumWebView::evaluateScript(const QString &script, ScriptCallback callb
 }
 
 void ChromiumWebView::deliverResults(const QString &results) {
-    command(
-        QStringLiteral("Runtime.evaluate"),
-        {{QStringLiteral("expression"), QStringLiteral("window.%1 && window.%1(%2)")
-                                            .arg(QLatin1String(deliverFunction), scriptString(results))}});
+    command(QStringLiteral("Runtime.evaluate"), {{QStringLiteral("expression"), deliveryScript(results)}});
 }
 
 void ChromiumWebView::eventReceived(const QString &sessionId, const QString &method,
@@ -283,9 +286,7 @@ void ChromiumWebView::bindingCalled(const QJsonObject &params) {
     if (reply.isEmpty())
         return;
     command(QStringLiteral("Runtime.evaluate"),
-            {{QStringLiteral("expression"), QStringLiteral("window.%1 && window.%1(%2)")
-                                                .arg(QLatin1String(deliverFunction), scriptString(reply))},
-             {QStringLiteral("contextId"), context}});
+            {{QStringLiteral("expression"), deliveryScript(reply)}, {QStringLiteral("contextId"), context}});
 }
 
 void ChromiumWebView::tellConsole(const ChromiumConsole::Message &message) {
