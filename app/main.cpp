@@ -112,16 +112,14 @@ void startLog(const CommandLineOptions &options, const QString &appDir, const QS
                 QDir(appDir).absolutePath(), QDir(homeDir).absolutePath(), options.inForce()});
 }
 
-// On the Chromium engine, its browser starts now and beside Qt's start; a browser that fails ends the run.
-bool startBrowser(const CommandLineOptions &options, const QString &homeDir) {
-    if (options.engine != CommandLineOptions::Engine::Chromium)
-        return true;
-    QString error;
-    ChromiumBrowser *browser = ChromiumBrowser::start(homeDir, &error);
-    if (!browser) {
-        Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {error});
+// On the Chromium engine, the browser spawned at the start of main() is taken over once the application
+// object exists; a browser that could not be spawned or fails ends the run.
+bool adoptBrowser(const std::optional<ChromiumBrowser::Spawned> &spawned, const QString &spawnError) {
+    if (!spawned) {
+        Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {spawnError});
         return false;
     }
+    ChromiumBrowser *browser = ChromiumBrowser::adopt(*spawned);
     QObject::connect(browser, &ChromiumBrowser::started, browser, [](const QString &version) {
         Log::print(QStringLiteral("Pages run in %@ over its DevTools pipe."), {version});
     });
@@ -233,6 +231,12 @@ int main(int argc, char **argv) {
     const int inspectorPort = inspectorForRelay ? freeLocalPort() : options.remoteDebuggingPort;
     if (inspectorForRelay && inspectorPort > 0)
         InspectorDoor::shared().guard(quint16(inspectorPort));
+    ApplicationFolders::setAppDir(appDir);
+    const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
+    // Chromium's own start is the longest part of a start on that engine: it begins before Qt's.
+    QString browserError;
+    const std::optional<ChromiumBrowser::Spawned> browserProcess =
+        chromium ? ChromiumBrowser::spawn(homeDir, &browserError) : std::nullopt;
     WebEngineEnvironment::prepare({options.headless, chromium ? 0 : inspectorPort, options.verbose, true});
     HelperProcesses::endAtExit();
     QGuiApplication app(argc, argv);
@@ -240,8 +244,6 @@ int main(int argc, char **argv) {
     // The inspector names the browser by these two (/json/version).
     QGuiApplication::setApplicationVersion(QStringLiteral(LUMO_VERSION));
 
-    ApplicationFolders::setAppDir(appDir);
-    const QString homeDir = options.homeDir.isEmpty() ? defaultHomeDir(appDir) : options.homeDir;
     startLog(options, appDir, homeDir);
     if (options.remoteDebuggingPort > 0 && !chromium)
         Log::print(
@@ -251,7 +253,7 @@ int main(int argc, char **argv) {
             {options.remoteDebuggingPort});
     if (!ApplicationFolders::setHomeDir(homeDir))
         Log::print(QStringLiteral("Could not create the home directory %@."), {homeDir});
-    if (!startBrowser(options, homeDir))
+    if (chromium && !adoptBrowser(browserProcess, browserError))
         return browserFailedStatus;
     // Checked while parsing; only a picture removed since then can fail here.
     if (!options.cameraPictures.isEmpty() &&

@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     TestApplication::setUp();
     QString error;
-    ChromiumBrowser *browser = ChromiumBrowser::start(ApplicationFolders::homeDir(), 0, &error);
+    ChromiumBrowser *browser = ChromiumBrowser::start(ApplicationFolders::homeDir(), &error);
     if (!browser || !waitFor([browser] { return browser->isStarted() || browser->hasFailed(); }, 30000) ||
         browser->hasFailed()) {
         std::fprintf(stderr, "Chromium did not start: %s\n", qPrintable(error));

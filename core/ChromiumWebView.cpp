@@ -34,6 +34,12 @@ QString scriptString(const QString &text) {
         .mid(1);
 }
 
+// The page's bridge takes results as the JSON text of their array.
+QString deliveryScript(const QString &results) {
+    return QStringLiteral("window.%1 && window.%1(%2)")
+        .arg(QLatin1String(ChromiumWebView::deliverFunction), scriptString(results));
+}
+
 } // namespace
 
 ChromiumWebView::ChromiumWebView(DevToolsClient &client)
@@ -235,10 +241,7 @@ void ChromiumWebView::evaluateScript(const QString &script, ScriptCallback callb
 }
 
 void ChromiumWebView::deliverResults(const QString &results) {
-    command(
-        QStringLiteral("Runtime.evaluate"),
-        {{QStringLiteral("expression"), QStringLiteral("window.%1 && window.%1(%2)")
-                                            .arg(QLatin1String(deliverFunction), scriptString(results))}});
+    command(QStringLiteral("Runtime.evaluate"), {{QStringLiteral("expression"), deliveryScript(results)}});
 }
 
 void ChromiumWebView::eventReceived(const QString &sessionId, const QString &method,
@@ -291,9 +294,7 @@ void ChromiumWebView::bindingCalled(const QJsonObject &params) {
     if (reply.isEmpty())
         return;
     command(QStringLiteral("Runtime.evaluate"),
-            {{QStringLiteral("expression"), QStringLiteral("window.%1 && window.%1(%2)")
-                                                .arg(QLatin1String(deliverFunction), scriptString(reply))},
-             {QStringLiteral("contextId"), context}});
+            {{QStringLiteral("expression"), deliveryScript(reply)}, {QStringLiteral("contextId"), context}});
 }
 
 void ChromiumWebView::tellConsole(const ChromiumConsole::Message &message) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@ extern char **environ;
 namespace {
 
 const char systemChromium[] = "/usr/bin/chromium";
+// What Debian's launcher script at systemChromium runs.
+const char debianBrowserProgram[] = "/usr/lib/chromium/chromium";
+// Below this much free space in /dev/shm, Debian's launcher has the browser keep its shared memory in
+// /tmp (its /etc/chromium.d/dev-shm); the program run without the launcher is told the same.
+constexpr unsigned long long minimumSharedMemoryBytes = 4080218931ULL;
 // The browser's own descriptors for the pipe: it reads commands from 3 and writes to 4.
 constexpr int browserReadsFd = 3;
 constexpr int browserWritesFd = 4;
@@ -46,6 +52,13 @@ std::optional<Pipe> makePipe() {
     return Pipe{fds[0], fds[1]};
 }
 
+bool sharedMemoryIsSmall() {
+    struct statvfs shm {};
+    if (::statvfs("/dev/shm", &shm) != 0)
+        return true;
+    return static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize < minimumSharedMemoryBytes;
+}
+
 int movedHigh(int fd) {
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, firstSafeFd);
     ::close(fd);
@@ -62,6 +75,13 @@ QString ChromiumBrowser::executable() {
     if (isExecutable(QString::fromLatin1(systemChromium)))
         return QString::fromLatin1(systemChromium);
     return QStandardPaths::findExecutable(QStringLiteral("chromium"));
+}
+
+QString ChromiumBrowser::program() {
+    const QString found = executable();
+    if (found == QLatin1String(systemChromium) && isExecutable(QString::fromLatin1(debianBrowserProgram)))
+        return QString::fromLatin1(debianBrowserProgram);
+    return found;
 }
 
 QString ChromiumBrowser::lookedFor() {
@@ -107,20 +127,25 @@ QStringList ChromiumBrowser::arguments(const QString &profileDir) {
         QStringLiteral("--in-process-gpu"),
         // The pixels pages are drawn at for the window (the page's own ratio is emulated apart).
         QStringLiteral("--force-device-scale-factor=%1").arg(drawingScale),
+        // The network and storage services start directly instead of from a zygote of their own: one
+        // process less, about 15 MB.
+        QStringLiteral("--no-unsandboxed-zygote"),
     };
+    if (program() == QLatin1String(debianBrowserProgram) && sharedMemoryIsSmall())
+        arguments << QStringLiteral("--disable-dev-shm-usage");
     // The sandbox refuses to run as root.
     if (::geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox");
     return arguments;
 }
 
-ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, QString *error) {
-    const QString program = executable();
+std::optional<ChromiumBrowser::Spawned> ChromiumBrowser::spawn(const QString &homeDir, QString *error) {
+    const QString program = ChromiumBrowser::program();
     const QString profile = profileDir(homeDir);
     if (program.isEmpty() || !QDir().mkpath(profile)) {
         *error = program.isEmpty() ? QStringLiteral("no Chromium found (%1)").arg(lookedFor())
                                    : QStringLiteral("the profile folder %1 cannot be made").arg(profile);
-        return nullptr;
+        return std::nullopt;
     }
     // A write to a browser that has gone must fail, not end lumo-debug.
     std::signal(SIGPIPE, SIG_IGN);
@@ -128,7 +153,7 @@ ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, QString *error) 
     const auto replies = makePipe();
     if (!commands || !replies) {
         *error = QStringLiteral("no pipe could be made");
-        return nullptr;
+        return std::nullopt;
     }
     const int childReads = movedHigh(commands->read);
     const int childWrites = movedHigh(replies->write);
@@ -163,19 +188,29 @@ ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, QString *error) 
         ::close(replies->read);
         *error = QStringLiteral("%1 could not be run (%2)")
                      .arg(program, QString::fromLocal8Bit(strerror(spawned)));
-        return nullptr;
+        return std::nullopt;
     }
+    return Spawned{pid, replies->read, commands->write, outputFile};
+}
+
+ChromiumBrowser *ChromiumBrowser::adopt(const Spawned &spawned) {
     delete sharedBrowser();
-    sharedBrowser() = new ChromiumBrowser(pid, replies->read, commands->write, outputFile);
+    sharedBrowser() = new ChromiumBrowser(spawned);
     return sharedBrowser();
+}
+
+ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, QString *error) {
+    const std::optional<Spawned> spawned = spawn(homeDir, error);
+    return spawned ? adopt(*spawned) : nullptr;
 }
 
 ChromiumBrowser *ChromiumBrowser::shared() {
     return sharedBrowser();
 }
 
-ChromiumBrowser::ChromiumBrowser(pid_t pid, int readFd, int writeFd, QString outputFile)
-    : pid_(pid), client_(new DevToolsClient(readFd, writeFd, this)), outputFile_(std::move(outputFile)) {
+ChromiumBrowser::ChromiumBrowser(const Spawned &spawned)
+    : pid_(spawned.pid), client_(new DevToolsClient(spawned.readFd, spawned.writeFd, this)),
+      outputFile_(spawned.outputFile) {
     connect(client_, &DevToolsClient::closed, this, [this] { fail(QStringLiteral("its pipe closed")); });
     connect(client_, &DevToolsClient::faultReceived, this, [this](const QString &fault) {
         if (!started_)

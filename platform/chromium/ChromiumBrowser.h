@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // The one Chromium of a run (the Debian package chromium), headless, driven over its DevTools pipe
@@ -23,6 +25,9 @@ public:
 
     // LUMO_CHROMIUM when set, else /usr/bin/chromium, else chromium on the PATH; empty when none runs.
     static QString executable();
+    // What is spawned for executable(): Debian's browser program itself rather than its launcher
+    // script, whose ten helper programs cost about 20 ms of every start.
+    static QString program();
     // Where executable() looked, for the message that none was found.
     static QString lookedFor();
     // "Chromium 156.0.8078.159 ..." as the installed browser names itself; empty when there is none.
@@ -32,8 +37,19 @@ public:
     // The browser's command line after the program.
     static QStringList arguments(const QString &profileDir);
 
-    // Starts the run's browser; it reports started() or failed() later. Nothing when it could not
-    // even be spawned (the reason in *error).
+    // A browser process and this side's ends of its pipe.
+    struct Spawned {
+        pid_t pid = -1;
+        int readFd = -1;
+        int writeFd = -1;
+        QString outputFile;
+    };
+    // Spawns the run's browser. Needs no application object, so the browser starts while Qt does;
+    // nothing when it could not even be spawned (the reason in *error).
+    static std::optional<Spawned> spawn(const QString &homeDir, QString *error);
+    // The run's browser, once the application object exists; it reports started() or failed() later.
+    static ChromiumBrowser *adopt(const Spawned &spawned);
+    // Both at once, where the application object exists already.
     static ChromiumBrowser *start(const QString &homeDir, QString *error);
     // The run's browser, or nothing on the QtWebEngine engine.
     static ChromiumBrowser *shared();
@@ -42,6 +58,7 @@ public:
 
     DevToolsClient &client() { return *client_; }
     bool isStarted() const { return started_; }
+    bool hasFailed() const { return failed_; }
     QString version() const { return version_; }
 
 signals:
@@ -50,7 +67,7 @@ signals:
     void failed(const QString &reason);
 
 private:
-    ChromiumBrowser(pid_t pid, int readFd, int writeFd, QString outputFile);
+    explicit ChromiumBrowser(const Spawned &spawned);
     void askVersion();
     void fail(const QString &reason);
     QString lastOutputLine() const;

@@ -94,8 +94,19 @@ void CDVPage::getPageParams(const PluginCommand &command) {
 
 void CDVPage::getCurrentUri(const PluginCommand &command) {
     WebView *view = webView();
-    const QString location =
-        view ? WwwOrigin::fileLocation(view->url(), ApplicationFolders::wwwDir()).toString(QUrl::FullyEncoded)
-             : QString();
-    succeed(command, location);
+    if (!view) {
+        succeed(command, QString());
+        return;
+    }
+    const QUrl url = view->url();
+    const QString www = ApplicationFolders::wwwDir();
+    if (!location_ || location_->url != url || location_->wwwDir != www) {
+        location_ = Location{url, www, WwwOrigin::fileLocation(url, www).toString(QUrl::FullyEncoded)};
+        connect(view, &WebView::loadStarted, this, &CDVPage::forgetLocation, Qt::UniqueConnection);
+    }
+    succeed(command, location_->text);
+}
+
+void CDVPage::forgetLocation() {
+    location_.reset();
 }

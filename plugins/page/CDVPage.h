@@ -2,6 +2,10 @@
 
 #include "core/LumoPlugin.h"
 
+#include <QUrl>
+
+#include <optional>
+
 // Navigation between pages: opens a page on top of the stack with parameters, goes back with a
 // script for the page below, reloads, and tells the current parameters and the page's location.
 class CDVPage : public LumoPlugin {
@@ -23,4 +27,15 @@ public:
 
 private:
     void leaveOutsidePageController();
+    void forgetLocation();
+
+    // The page's location as last answered, until its address changes or a load starts: finding it
+    // checks the canonical paths of www/ and of the page (a readlink for every part of both), and
+    // pages ask for it thousands of times in a row.
+    struct Location {
+        QUrl url;
+        QString wwwDir;
+        QString text;
+    };
+    std::optional<Location> location_;
 };

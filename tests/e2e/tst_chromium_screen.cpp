@@ -32,7 +32,7 @@ class ChromiumScreenTest : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        browser_ = ChromiumBrowser::start(ApplicationFolders::homeDir(), 0, &error);
+        browser_ = ChromiumBrowser::start(ApplicationFolders::homeDir(), &error);
         QVERIFY2(browser_, qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(browser_->isStarted() || browser_->hasFailed(), 30000);
         QVERIFY(browser_->isStarted());

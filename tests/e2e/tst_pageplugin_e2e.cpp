@@ -176,6 +176,17 @@ private slots:
                  QUrl::fromLocalFile(QDir(www).filePath("pages/list.html")).toString(QUrl::FullyEncoded));
         QCOMPARE(ask(page(0), "getCurrentUri").value("message").toString(),
                  QUrl::fromLocalFile(QDir(www).filePath("index.html")).toString(QUrl::FullyEncoded));
+        // The page's own moves, within the document and to another: the answer follows the page's
+        // location, not the last one given.
+        const QString list =
+            QUrl::fromLocalFile(QDir(www).filePath("pages/list.html")).toString(QUrl::FullyEncoded);
+        harness_->run(page(1), "history.pushState({}, '', 'list.html?step=2')");
+        QCOMPARE(ask(page(1), "getCurrentUri").value("message").toString(), list + "?step=2");
+        harness_->run(page(1), "location.href = '../second.html?from=list'");
+        QVERIFY(harness_->waitForDocument(page(1), "second.html?from=list"));
+        QCOMPARE(ask(page(1), "getCurrentUri").value("message").toString(),
+                 QUrl::fromLocalFile(QDir(www).filePath("second.html")).toString(QUrl::FullyEncoded) +
+                     "?from=list");
     }
 };
 
