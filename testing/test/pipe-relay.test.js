@@ -143,9 +143,9 @@ test('a client of one page is relayed to that page alone; a target not listed is
 const pngSize = picture => ({ width: picture.readUInt32BE(16), height: picture.readUInt32BE(20) });
 
 // Playwright's pictures: app/sample/playwright-current/ (the current Playwright is not this folder's).
-// The browser takes a page's picture at the scale of the session that asks (1), and puts a page's
-// emulation back to that session's (none) after a capture beyond the viewport: the page then sets
-// its own again.
+// The browser takes a page's picture at its own drawing scale (2, as for the window), and puts a
+// page's emulation back to the asking session's (none) after a capture beyond the viewport: the page
+// then sets its own again.
 test("pictures of a page through the relay leave it the phone; the screen's picture is the screen", async () => {
   const page = await lumo.page();
   const phone = () => page.evaluate(() => ({
@@ -154,9 +154,10 @@ test("pictures of a page through the relay leave it the phone; the screen's pict
   assert.deepEqual(await phone(), { width: 375, ratio: 2, coarse: true });
   const ofPage = Buffer.from(await page.screenshot());
   assert.equal(ofPage.subarray(1, 4).toString(), 'PNG');
-  assert.deepEqual(pngSize(ofPage), { width: 375, height: 667 });
+  // The screen below the status bar: 375 × 647 points.
+  assert.deepEqual(pngSize(ofPage), { width: 750, height: 1294 });
   const whole = Buffer.from(await page.screenshot({ fullPage: true }));
-  assert.equal(pngSize(whole).width, 375);
+  assert.equal(pngSize(whole).width, 750);
   await page.waitForFunction(() => devicePixelRatio === 2 && innerWidth === 375, { timeout: 10000 });
   assert.deepEqual(await phone(), { width: 375, ratio: 2, coarse: true });
   const screen = join(mkdtempSync(join(tmpdir(), 'lumo-pipe-relay-')), 'screen.png');

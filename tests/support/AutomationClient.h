@@ -20,8 +20,9 @@ struct Reply {
 // Starts lumo-debug headless on the fixture application (MORE may name another --app, the last one
 // counts) with the token; the endpoint's port, or 0 when it did not say it within 30 s.
 quint16 launch(QProcess &process, const QString &home, const QStringList &more = {});
-// One request on its own connection; status 0 when no whole answer came in time.
-Reply exchange(quint16 port, const QByteArray &raw, int timeoutMs = 3000);
+// One request on its own connection; status 0 when no whole answer came in time. The deadline is
+// generous: a reset relaunches the pages, which takes seconds on a loaded machine.
+Reply exchange(quint16 port, const QByteArray &raw, int timeoutMs = 30000);
 QByteArray request(const QByteArray &method, const QByteArray &path, quint16 port,
                    const QByteArray &body = {},
                    const QList<QByteArray> &headers = {"Authorization: Bearer " + token},

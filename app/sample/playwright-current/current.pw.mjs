@@ -20,13 +20,13 @@ test('current Playwright clicks, fills and reads a page of the Chromium engine',
   await expect(page.locator('#page-returned')).toBeVisible();
 });
 
-test("a picture of the page is the phone's screen, and the page stays the phone", async ({ page }) => {
+test("a picture of the page is the phone's screen below the status bar, and the page stays the phone", async ({ page }) => {
   const phone = () => page.evaluate(() => ({ width: innerWidth, ratio: devicePixelRatio, touch: navigator.maxTouchPoints }));
   const before = await phone();
   expect(before).toEqual({ width: 375, ratio: 2, touch: 5 });
-  // At the scale of the session that asks (Playwright's), which is 1.
+  // At the browser's drawing scale (2, as the window's pictures), whatever the asking session's.
   const picture = await page.screenshot();
-  expect([picture.readUInt32BE(16), picture.readUInt32BE(20)]).toEqual([375, 667]);
+  expect([picture.readUInt32BE(16), picture.readUInt32BE(20)]).toEqual([750, 1294]);
   await page.screenshot({ fullPage: true });
   await page.waitForFunction(() => devicePixelRatio === 2);
   expect(await phone()).toEqual(before);
