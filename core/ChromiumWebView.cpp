@@ -53,6 +53,7 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     : client_(client),
       interceptor_([this](const QString &method, const QJsonObject &params) { command(method, params); },
                    [this](const QUrl &url) { return allowsNavigation(url); }),
+      dialogs_([this](const QString &method, const QJsonObject &params) { command(method, params); }),
       item_(new QQuickItem) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
@@ -259,7 +260,12 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
         url_ = QUrl(params.value(QStringLiteral("url")).toString());
     else if (method == QLatin1String("Page.loadEventFired"))
         loadEventFired();
+    else if (method == QLatin1String("Page.javascriptDialogOpening"))
+        dialogs_.opening(params, item_);
+    else if (method == QLatin1String("Page.javascriptDialogClosed"))
+        dialogs_.closed();
     else if (method == QLatin1String("Inspector.targetCrashed")) {
+        dialogs_.closed();
         loadTimeout_.stop();
         loading_ = false;
         emit renderProcessTerminated(rendererCrashed, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChromiumConsole.h"
+#include "core/ChromiumDialogs.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
 #include "platform/chromium/DevToolsClient.h"
@@ -16,7 +17,8 @@
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
-// ChromiumRequestInterceptor, console events to ChromiumConsole; the device is emulated.
+// ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs; the device
+// is emulated.
 // Headless: item() is an empty placeholder.
 class ChromiumWebView : public WebView {
     Q_OBJECT
@@ -61,6 +63,7 @@ private:
 
     DevToolsClient &client_;
     ChromiumRequestInterceptor interceptor_;
+    ChromiumDialogs dialogs_;
     QPointer<QQuickItem> item_;
     QString targetId_;
     QString sessionId_;

@@ -1,6 +1,7 @@
 // The second page engine, Chromium over its DevTools pipe, as a user runs it (--engine chromium,
 // headless): the bridge, the console, the application's files and today's CSS; and a browser that is
 // missing, ends at once or answers garbage, which ends the run with a clear line instead of a hang.
+#include "../support/AutomationClient.h"
 #include "../support/TestApplication.h"
 
 #include <QDir>
@@ -145,6 +146,46 @@ private slots:
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // alert, confirm and prompt come as the native alert view; the buttons pressed and the text typed
+    // are what the page gets.
+    void dialogsAsTheNativeAlert() {
+        QProcess process;
+        const quint16 port =
+            AutomationClient::launch(process, path(QStringLiteral("dialogs-home")),
+                                     {"--engine", "chromium", "--start-page", "dialogs.html"});
+        QVERIFY(port);
+        QString err;
+        const auto logged = [&](const QString &line) {
+            err += QString::fromUtf8(process.readAllStandardError());
+            return err.split(QLatin1Char('\n')).contains(line);
+        };
+        const auto press = [&](const QByteArray &body) {
+            const AutomationClient::Reply reply = AutomationClient::exchange(
+                port, AutomationClient::request("POST", "/tap", port, body), 30000);
+            return reply.status == 200 ? QString() : QString::fromUtf8(reply.body);
+        };
+        const QByteArray ok = R"({"role":"button","name":"OK","timeoutMs":20000})";
+        const QByteArray cancel = R"({"role":"button","name":"Cancel","timeoutMs":20000})";
+        QCOMPARE(press(ok), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] alert returned"), qPrintable(err), 20000);
+        QCOMPARE(press(ok), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] confirm true"), qPrintable(err), 20000);
+        QCOMPARE(press(cancel), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] confirm false"), qPrintable(err), 20000);
+        const AutomationClient::Reply typed = AutomationClient::exchange(
+            port,
+            AutomationClient::request("POST", "/type", port,
+                                      R"({"name":"alertField","text":" li","timeoutMs":20000})"),
+            30000);
+        QVERIFY2(typed.status == 200, typed.body.constData());
+        QCOMPARE(press(ok), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(R"([page] prompt "guest li")"), qPrintable(err), 20000);
+        QCOMPARE(press(cancel), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] prompt null"), qPrintable(err), 20000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
     }
 
     void browserFaults_data() {
