@@ -1,6 +1,7 @@
 #include "core/ChromiumWebView.h"
 
 #include "core/ChromiumConsole.h"
+#include "core/ChromiumCookieSync.h"
 #include "core/WwwOrigin.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
@@ -147,6 +148,14 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
          {{QStringLiteral("source"), bridgeScript()}},
          {}},
         {QStringLiteral("Runtime.enable"), {}, {}},
+        // Cookies the page's responses and scripts set reach the native HTTP client.
+        {QStringLiteral("Network.enable"), {}, {}},
+        {QStringLiteral("Runtime.addBinding"),
+         {{QStringLiteral("name"), QString::fromLatin1(ChromiumCookieSync::bindingName)}},
+         {}},
+        {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+         {{QStringLiteral("source"), ChromiumCookieSync::pageScript()}},
+         {}},
         {QStringLiteral("Inspector.enable"), {}, {}},
         {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings(), {}},
         {QStringLiteral("Emulation.setDeviceMetricsOverride"), deviceMetrics(), {}},

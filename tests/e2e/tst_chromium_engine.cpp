@@ -3,8 +3,10 @@
 // missing, ends at once or answers garbage, which ends the run with a clear line instead of a hang.
 #include "../support/AutomationClient.h"
 #include "../support/TestApplication.h"
+#include "../support/net/RawHttpServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -184,6 +186,58 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(logged(R"([page] prompt "guest li")"), qPrintable(err), 20000);
         QCOMPARE(press(cancel), QString());
         QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] prompt null"), qPrintable(err), 20000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+    }
+
+    // A cookie a plugin's response sets is sent by the page, one the page's script sets is sent by the
+    // plugins, and one a plugin's response removes is gone from the page, as on the other engine.
+    void cookiesSharedBothWays() {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponder([](const RecordedRequest &request) {
+            const QByteArray target = request.target.split('?').first();
+            if (target == "/set")
+                return RawHttpServer::response(200, "set", {{"Set-Cookie", "fromNative=1; Path=/"}});
+            if (target == "/unset")
+                return RawHttpServer::response(
+                    200, "unset",
+                    {{"Set-Cookie", "fromNative=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"}});
+            if (target == "/after")
+                return RawHttpServer::response(
+                    200, request.header("Cookie").contains("fromPage=2") ? "seen" : "not yet");
+            if (target == "/www/served.html")
+                return RawHttpServer::response(200,
+                                               readText(QDir(www()).filePath("cookies-served.html")).toUtf8(),
+                                               {{"Content-Type", "text/html; charset=utf-8"}});
+            return RawHttpServer::response(404);
+        });
+        const QString app = path(QStringLiteral("cookies-app"));
+        QDirIterator files(TestApplication::fixtureAppDir(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = app + file.mid(TestApplication::fixtureAppDir().size());
+            QDir().mkpath(QFileInfo(target).path());
+            QVERIFY(QFile::copy(file, target));
+        }
+        QFile startPage(app + QStringLiteral("/www/cookies.html"));
+        QVERIFY(startPage.open(QIODevice::WriteOnly));
+        startPage.write(
+            readText(QDir(www()).filePath("cookies.html")).replace("SERVER", server.url("")).toUtf8());
+        startPage.close();
+        const QString log = path(QStringLiteral("cookies.log"));
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", app, "--home", path(QStringLiteral("cookies-home")),
+                        "--start-page", "cookies.html", "--headless", "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readText(log).contains(QStringLiteral("[page] native removal reached the page")),
+            qPrintable(readText(log)), 60000);
+        QVERIFY(readText(log).contains(QStringLiteral("[page] native sent the page cookie")));
+        const auto served =
+            std::find_if(server.requests().begin(), server.requests().end(),
+                         [](const RecordedRequest &request) { return request.target == "/www/served.html"; });
+        QVERIFY(served != server.requests().end());
+        QVERIFY2(served->header("Cookie").contains("fromNative=1"), served->header("Cookie").constData());
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
     }
