@@ -53,8 +53,16 @@ QJsonObject deviceMetrics() {
 ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     : client_(client),
       interceptor_([this](const QString &method, const QJsonObject &params) { command(method, params); },
-                   [this](const QUrl &url) { return allowsNavigation(url); }),
+                   [this](const QUrl &url) { return allowsNavigation(url); },
+                   [this](const QUrl &url) { navigationRefused(url); }),
       dialogs_([this](const QString &method, const QJsonObject &params) { command(method, params); }),
+      newWindows_([this](const QString &method, const QJsonObject &params) { client_.send(method, params); },
+                  [this](const QUrl &url) {
+                      if (allowsNavigation(url))
+                          navigate(url);
+                      else
+                          navigationRefused(url);
+                  }),
       item_(new QQuickItem) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
@@ -157,6 +165,7 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
          {{QStringLiteral("source"), ChromiumCookieSync::pageScript()}},
          {}},
         {QStringLiteral("Inspector.enable"), {}, {}},
+        {ChromiumNewWindows::discoverMethod(), ChromiumNewWindows::discoverSettings(), {}},
         {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings(), {}},
         {QStringLiteral("Emulation.setDeviceMetricsOverride"), deviceMetrics(), {}},
         {QStringLiteral("Emulation.setTouchEmulationEnabled"),
@@ -269,6 +278,10 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
         url_ = QUrl(params.value(QStringLiteral("url")).toString());
     else if (method == QLatin1String("Page.loadEventFired"))
         loadEventFired();
+    else if (method == QLatin1String("Page.windowOpen"))
+        newWindows_.windowOpened(params);
+    else if (method == QLatin1String("Target.targetCreated"))
+        newWindows_.targetCreated(params, targetId_);
     else if (method == QLatin1String("Page.javascriptDialogOpening"))
         dialogs_.opening(params, item_);
     else if (method == QLatin1String("Page.javascriptDialogClosed"))
@@ -326,6 +339,14 @@ void ChromiumWebView::frameNavigated(const QJsonObject &frame) {
         loadTimeout_.start();
     }
     emit loadStarted(url_);
+}
+
+// The other engine reports a refused navigation as a failed load of its location; the page stays.
+// One of ours is reported by its answer.
+void ChromiumWebView::navigationRefused(const QUrl &url) {
+    if (loading_ && url == url_)
+        return;
+    emit loadFinished(url, false, QStringLiteral("net::ERR_ABORTED"));
 }
 
 void ChromiumWebView::loadEventFired() {

@@ -2,6 +2,7 @@
 
 #include "core/ChromiumConsole.h"
 #include "core/ChromiumDialogs.h"
+#include "core/ChromiumNewWindows.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
 #include "platform/chromium/DevToolsClient.h"
@@ -17,7 +18,8 @@
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
-// ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs; the device
+// ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs,
+// windows it opens to ChromiumNewWindows; the device
 // is emulated.
 // Headless: item() is an empty placeholder.
 class ChromiumWebView : public WebView {
@@ -56,6 +58,7 @@ private:
     void tellConsole(const ChromiumConsole::Message &message);
     void frameNavigated(const QJsonObject &frame);
     void loadEventFired();
+    void navigationRefused(const QUrl &url);
     void navigate(const QUrl &url);
     void finishLoad(bool ok, const QString &errorText);
     void readHistory();
@@ -64,6 +67,7 @@ private:
     DevToolsClient &client_;
     ChromiumRequestInterceptor interceptor_;
     ChromiumDialogs dialogs_;
+    ChromiumNewWindows newWindows_;
     QPointer<QQuickItem> item_;
     QString targetId_;
     QString sessionId_;

@@ -92,6 +92,18 @@ private slots:
             << "modern.html"
             << QStringList{R"([page] modern {"nesting":true,"range":true,"has":true,"container":true,)"
                            R"("dvh":667,"width":375,"coarse":true,"touchPoints":5})"};
+        const QStringList windows{"ERROR: Internal navigation rejected - <allow> not set for "
+                                  "url='https://refused.invalid/navigation.html'",
+                                  "Failed to load https://refused.invalid/navigation.html: net::ERR_ABORTED",
+                                  "[page] still on /windows.html",
+                                  "ERROR: Internal navigation rejected - <allow> not set for "
+                                  "url='https://refused.invalid/window.html'",
+                                  "Failed to load https://refused.invalid/window.html: net::ERR_ABORTED",
+                                  "[page] opened in the same view"};
+        QTest::newRow("chromium: windows and the access list") << "chromium"
+                                                               << "windows.html" << windows;
+        QTest::newRow("qtwebengine: windows and the access list") << "qtwebengine"
+                                                                  << "windows.html" << windows;
         QTest::newRow("qtwebengine: today's CSS dropped")
             << "qtwebengine"
             << "modern.html"
