@@ -2,6 +2,7 @@
 
 #include "core/ChromiumConsole.h"
 #include "core/ChromiumCookieSync.h"
+#include "core/ChromiumDownloads.h"
 #include "core/WwwOrigin.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
@@ -71,6 +72,7 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
         finishLoad(false, QStringLiteral("The request timed out."));
     });
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
+    ChromiumDownloads::denyIn(client_);
     QPointer<ChromiumWebView> self(this);
     DevToolsClient *sharedClient = &client_;
     // Each page a window of its own: a tab behind another (the spare page's) is hidden, and its

@@ -254,6 +254,39 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
     }
 
+    // A page's downloads save no file, in the user's Downloads folder or the application's home, and
+    // leave the page as it was, on either engine.
+    void downloadsSaveNothing_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("qtwebengine") << "qtwebengine";
+    }
+    void downloadsSaveNothing() {
+        QFETCH(QString, engine);
+        const QString user = path(QStringLiteral("user-") + engine);
+        const QString home = path(QStringLiteral("downloads-home-") + engine);
+        const QString log = path(QStringLiteral("downloads-%1.log").arg(engine));
+        QVERIFY(QDir().mkpath(user));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LUMO_ENGINE"));
+        environment.insert(QStringLiteral("HOME"), user);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
+                      {"--engine", engine, "--app", TestApplication::fixtureAppDir(), "--home", home,
+                       "--start-page", "downloads.html", "--headless", "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readText(log).contains(QStringLiteral("[page] downloads asked for on /downloads.html")),
+            qPrintable(readText(log)), 60000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        for (const QString &folder : {user, home}) {
+            QDirIterator files(folder, {"saved.json*", "blob.txt*"}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        }
+    }
+
     void browserFaults_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("browser");
