@@ -124,6 +124,12 @@ bool startBrowser(const CommandLineOptions &options, const QString &homeDir, int
     QObject::connect(browser, &ChromiumBrowser::started, browser, [](const QString &version) {
         Log::print(QStringLiteral("Pages run in %@ over its DevTools pipe."), {version});
     });
+    QObject::connect(browser, &ChromiumBrowser::lost, browser, [](const QString &reason) {
+        Log::print(
+            QStringLiteral("ERROR: Chromium has gone: %@. It is started again, and the pages reopened at "
+                           "their addresses."),
+            {reason});
+    });
     QObject::connect(browser, &ChromiumBrowser::failed, browser, [browser](const QString &reason) {
         Log::print(browser->isStarted() ? QStringLiteral("ERROR: Chromium has gone: %@.")
                                         : QStringLiteral("ERROR: Chromium did not start: %@."),

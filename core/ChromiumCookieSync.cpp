@@ -56,7 +56,18 @@ ChromiumCookieSync::ChromiumCookieSync(HttpCookieJar *jar, DevToolsClient &clien
     connect(jar, &HttpCookieJar::cookieGained, this, &ChromiumCookieSync::setInBrowser);
     connect(jar, &HttpCookieJar::cookieLost, this, &ChromiumCookieSync::removeFromBrowser);
     connect(&client, &DevToolsClient::eventReceived, this, &ChromiumCookieSync::eventReceived);
-    for (const QNetworkCookie &cookie : jar->cookies())
+    connect(&client, &DevToolsClient::reopened, this, &ChromiumCookieSync::startInBrowser);
+    startInBrowser();
+}
+
+// The jar's cookies go to the browser (again, when it was started again: it lost its session
+// cookies), then the browser's are read.
+void ChromiumCookieSync::startInBrowser() {
+    known_.clear();
+    changedWhileReading_.clear();
+    reading_ = false;
+    readAgain_ = false;
+    for (const QNetworkCookie &cookie : jar_->cookies())
         setInBrowser(cookie);
     readBrowserCookies();
 }

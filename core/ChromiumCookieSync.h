@@ -33,6 +33,7 @@ public:
 
 private:
     ChromiumCookieSync(HttpCookieJar *jar, DevToolsClient &client);
+    void startInBrowser();
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     void setInBrowser(const QNetworkCookie &cookie);
     void noteChange(const QString &key);

@@ -8,6 +8,7 @@ class DevToolsClient;
 // (Playwright) may set a behaviour of its own.
 class ChromiumDownloads {
 public:
-    // Once per browser; later calls for the same client do nothing.
+    // Once per browser, and again whenever it is started again; later calls for the same client do
+    // nothing.
     static void denyIn(DevToolsClient &client);
 };

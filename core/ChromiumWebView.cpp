@@ -73,10 +73,15 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     });
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
     ChromiumDownloads::denyIn(client_);
+    connect(&client_, &DevToolsClient::reopened, this, &ChromiumWebView::restore);
+    createPage();
+}
+
+// Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
+// animation frames never come.
+void ChromiumWebView::createPage() {
     QPointer<ChromiumWebView> self(this);
     DevToolsClient *sharedClient = &client_;
-    // Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
-    // animation frames never come.
     client_.send(
         QStringLiteral("Target.createTarget"),
         {{QStringLiteral("url"), QStringLiteral("about:blank")}, {QStringLiteral("newWindow"), true}}, {},
@@ -94,6 +99,24 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
             }
             self->attach(targetId);
         });
+}
+
+// The browser was started again: the page is made anew and reopened at its current address.
+void ChromiumWebView::restore() {
+    dialogs_.closed();
+    loadTimeout_.stop();
+    loading_ = false;
+    targetId_.clear();
+    sessionId_.clear();
+    settingsWaiting_ = 0;
+    mainContexts_.clear();
+    previousEntryId_ = -1;
+    for (Queued &queued : std::exchange(queued_, {}))
+        if (queued.reply)
+            queued.reply({}, QStringLiteral("the browser was started again"));
+    createPage();
+    if (reportsLoads())
+        navigate(url_);
 }
 
 ChromiumWebView::~ChromiumWebView() {

@@ -42,6 +42,8 @@ public:
     void deliverResults(const QString &results) override;
 
 private:
+    void createPage();
+    void restore();
     void attach(const QString &targetId);
     void command(const QString &method, const QJsonObject &params = {}, DevToolsClient::Reply reply = {});
     struct Queued {

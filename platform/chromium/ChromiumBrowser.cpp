@@ -117,12 +117,22 @@ QStringList ChromiumBrowser::arguments(const QString &profileDir, int inspectorP
 }
 
 ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, int inspectorPort, QString *error) {
-    const QString program = executable();
     const QString profile = profileDir(homeDir);
+    const std::optional<Spawned> spawned = spawn(profile, inspectorPort, error);
+    if (!spawned)
+        return nullptr;
+    delete sharedBrowser();
+    sharedBrowser() = new ChromiumBrowser(*spawned, profile, inspectorPort);
+    return sharedBrowser();
+}
+
+std::optional<ChromiumBrowser::Spawned> ChromiumBrowser::spawn(const QString &profile, int inspectorPort,
+                                                               QString *error) {
+    const QString program = executable();
     if (program.isEmpty() || !QDir().mkpath(profile)) {
         *error = program.isEmpty() ? QStringLiteral("no Chromium found (%1)").arg(lookedFor())
                                    : QStringLiteral("the profile folder %1 cannot be made").arg(profile);
-        return nullptr;
+        return std::nullopt;
     }
     // A write to a browser that has gone must fail, not end lumo-debug.
     std::signal(SIGPIPE, SIG_IGN);
@@ -130,12 +140,11 @@ ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, int inspectorPor
     const auto replies = makePipe();
     if (!commands || !replies) {
         *error = QStringLiteral("no pipe could be made");
-        return nullptr;
+        return std::nullopt;
     }
     const int childReads = movedHigh(commands->read);
     const int childWrites = movedHigh(replies->write);
-    const QString outputFile = QDir(profile).filePath(QStringLiteral("output.txt"));
-    const QByteArray output = QFile::encodeName(outputFile);
+    const QByteArray output = QFile::encodeName(outputFileIn(profile));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -156,28 +165,31 @@ ChromiumBrowser *ChromiumBrowser::start(const QString &homeDir, int inspectorPor
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, programName.constData(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, programName.constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(childReads);
     ::close(childWrites);
-    if (spawned != 0) {
+    if (failed != 0) {
         ::close(commands->write);
         ::close(replies->read);
-        *error = QStringLiteral("%1 could not be run (%2)")
-                     .arg(program, QString::fromLocal8Bit(strerror(spawned)));
-        return nullptr;
+        *error =
+            QStringLiteral("%1 could not be run (%2)").arg(program, QString::fromLocal8Bit(strerror(failed)));
+        return std::nullopt;
     }
-    delete sharedBrowser();
-    sharedBrowser() = new ChromiumBrowser(pid, replies->read, commands->write, outputFile);
-    return sharedBrowser();
+    return Spawned{pid, replies->read, commands->write};
+}
+
+QString ChromiumBrowser::outputFileIn(const QString &profile) {
+    return QDir(profile).filePath(QStringLiteral("output.txt"));
 }
 
 ChromiumBrowser *ChromiumBrowser::shared() {
     return sharedBrowser();
 }
 
-ChromiumBrowser::ChromiumBrowser(pid_t pid, int readFd, int writeFd, QString outputFile)
-    : pid_(pid), client_(new DevToolsClient(readFd, writeFd, this)), outputFile_(std::move(outputFile)) {
+ChromiumBrowser::ChromiumBrowser(const Spawned &spawned, const QString &profile, int inspectorPort)
+    : pid_(spawned.pid), client_(new DevToolsClient(spawned.readFd, spawned.writeFd, this)),
+      outputFile_(outputFileIn(profile)), profile_(profile), inspectorPort_(inspectorPort) {
     connect(client_, &DevToolsClient::closed, this, [this] { fail(QStringLiteral("its pipe closed")); });
     connect(client_, &DevToolsClient::faultReceived, this, [this](const QString &fault) {
         if (!started_)
@@ -224,7 +236,48 @@ void ChromiumBrowser::fail(const QString &reason) {
     failed_ = true;
     startTimeout_.stop();
     const QString output = lastOutputLine();
-    emit failed(output.isEmpty() ? reason : QStringLiteral("%1; its last output: %2").arg(reason, output));
+    const QString told =
+        output.isEmpty() ? reason : QStringLiteral("%1; its last output: %2").arg(reason, output);
+    if (!started_ || restartsLeft_ == 0) {
+        emit failed(told);
+        return;
+    }
+    --restartsLeft_;
+    emit lost(told);
+    // Not inside the closing client's own signal: its waiting commands are answered first.
+    QTimer::singleShot(0, this, &ChromiumBrowser::restart);
+}
+
+// The same browser again, on the same profile and inspector port; the client takes its pipe, and
+// the pages, told by the client, make themselves anew.
+void ChromiumBrowser::restart() {
+    if (ending_)
+        return;
+    reap();
+    started_ = false;
+    failed_ = false;
+    QString error;
+    const std::optional<Spawned> spawned = spawn(profile_, inspectorPort_, &error);
+    if (!spawned) {
+        failed_ = true;
+        emit failed(error);
+        return;
+    }
+    pid_ = spawned->pid;
+    startTimeout_.start();
+    client_->reopen(spawned->readFd, spawned->writeFd);
+    askVersion();
+}
+
+// A browser that has gone is waited for; one that lingers is killed.
+void ChromiumBrowser::reap() {
+    if (pid_ <= 0)
+        return;
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
 }
 
 QString ChromiumBrowser::lastOutputLine() const {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // The one Chromium of a run (the Debian package chromium), headless, driven over its DevTools pipe
@@ -17,6 +19,8 @@ class ChromiumBrowser : public QObject {
 public:
     // How long the browser has to answer its first command before the start counts as failed.
     static constexpr int startTimeoutMs = 20000;
+    // How often a browser lost after its start is started again in a run.
+    static constexpr int restarts = 3;
 
     // LUMO_CHROMIUM when set, else /usr/bin/chromium, else chromium on the PATH; empty when none runs.
     static QString executable();
@@ -43,20 +47,35 @@ public:
     QString version() const { return version_; }
 
 signals:
+    // At the start, and again after each restart.
     void started(const QString &version);
-    // Before started(): it did not start; after: it has gone. Reported once.
+    // It had started and has gone: it is started again (its client tells reopened()).
+    void lost(const QString &reason);
+    // Before started(): it did not start; after: it has gone and no restart is left. Reported once.
     void failed(const QString &reason);
 
 private:
-    ChromiumBrowser(pid_t pid, int readFd, int writeFd, QString outputFile);
+    struct Spawned {
+        pid_t pid;
+        int readFd;
+        int writeFd;
+    };
+    static std::optional<Spawned> spawn(const QString &profile, int inspectorPort, QString *error);
+    static QString outputFileIn(const QString &profile);
+    ChromiumBrowser(const Spawned &spawned, const QString &profile, int inspectorPort);
     void askVersion();
     void fail(const QString &reason);
+    void restart();
+    void reap();
     QString lastOutputLine() const;
     void end();
 
     pid_t pid_ = -1;
     DevToolsClient *client_ = nullptr;
     QString outputFile_;
+    QString profile_;
+    int inspectorPort_ = 0;
+    int restartsLeft_ = restarts;
     QTimer startTimeout_;
     bool started_ = false;
     bool failed_ = false;

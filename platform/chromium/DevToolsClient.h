@@ -30,14 +30,18 @@ public:
     bool isOpen() const { return readFd_ >= 0; }
     // Closes the pipe: the browser ends by itself.
     void close();
+    // The pipe of a browser started again, in place of the closed one; reopened() tells its users.
+    void reopen(int readFd, int writeFd);
 
 signals:
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     // A part of the stream that is no protocol message.
     void faultReceived(const QString &fault);
     void closed();
+    void reopened();
 
 private:
+    void open(int readFd, int writeFd);
     void readAvailable();
     void writePending();
     void handle(const QJsonObject &message);

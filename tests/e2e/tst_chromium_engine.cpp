@@ -15,9 +15,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -28,6 +31,20 @@ QString readText(const QString &path) {
 
 QString www() {
     return QDir(TestApplication::fixtureAppDir()).filePath(QStringLiteral("www"));
+}
+
+// The browser lumo-debug started: its child on the DevTools pipe; 0 when there is none.
+qint64 browserOf(qint64 parent) {
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QStringList stat = readText(QStringLiteral("/proc/%1/stat").arg(entry)).split(QLatin1Char(' '));
+        const int afterName = stat.indexOf(QRegularExpression(QStringLiteral(".*\\)$")));
+        if (afterName < 0 || stat.value(afterName + 2).toLongLong() != parent)
+            continue;
+        if (readText(QStringLiteral("/proc/%1/cmdline").arg(entry))
+                .contains(QStringLiteral("--remote-debugging-pipe")))
+            return entry.toLongLong();
+    }
+    return 0;
 }
 
 } // namespace
@@ -285,6 +302,30 @@ private slots:
                                QDirIterator::Subdirectories);
             QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
         }
+    }
+
+    // A browser lost after its start is started again and the page reopened at its address, with a
+    // line that says so; the run goes on.
+    void browserLostThenRestored() {
+        const QString log = path(QStringLiteral("restored.log"));
+        const QString line = QStringLiteral("[page] modern {");
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("restored-home")), "--start-page", "modern.html", "--headless",
+                        "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(line), qPrintable(readText(log)), 60000);
+        const qint64 browser = browserOf(process.processId());
+        QVERIFY(browser > 0);
+        QCOMPARE(::kill(pid_t(browser), SIGKILL), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(line) == 2, qPrintable(readText(log)), 60000);
+        QVERIFY2(readText(log).contains(QStringLiteral("ERROR: Chromium has gone: its pipe closed")),
+                 qPrintable(readText(log)));
+        QVERIFY(readText(log).contains(
+            QStringLiteral("It is started again, and the pages reopened at their addresses.")));
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
     }
 
     void browserFaults_data() {
