@@ -15,6 +15,7 @@
 #include "app/recorder/PickMode.h"
 #include "app/recorder/Recorder.h"
 #include "app/recorder/WindowRecorder.h"
+#include "core/ChromiumOutput.h"
 #include "core/CommandTrace.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
@@ -121,6 +122,7 @@ bool startBrowser(const CommandLineOptions &options, const QString &homeDir, int
         Log::print(QStringLiteral("ERROR: Chromium did not start: %@."), {error});
         return false;
     }
+    new ChromiumOutput(browser->outputFile(), browser);
     QObject::connect(browser, &ChromiumBrowser::started, browser, [](const QString &version) {
         Log::print(QStringLiteral("Pages run in %@ over its DevTools pipe."), {version});
     });

@@ -45,6 +45,8 @@ public:
     bool isStarted() const { return started_; }
     bool hasFailed() const { return failed_; }
     QString version() const { return version_; }
+    // Where the browser's own output goes.
+    QString outputFile() const { return outputFile_; }
 
 signals:
     // At the start, and again after each restart.
