@@ -27,7 +27,6 @@ AlertView *AlertView::present(QQuickItem *view, AlertView *alert) {
         delete alert;
         return nullptr;
     }
-    connect(alert->item(), SIGNAL(buttonPressed(int)), alert, SLOT(press(int)));
     return alert;
 }
 
