@@ -203,6 +203,7 @@ ChromiumBrowser::ChromiumBrowser(const Spawned &spawned, const QString &profile,
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &ChromiumBrowser::end);
     askVersion();
+    constructed_ = true;
 }
 
 ChromiumBrowser::~ChromiumBrowser() {
@@ -239,13 +240,23 @@ void ChromiumBrowser::fail(const QString &reason) {
     const QString told =
         output.isEmpty() ? reason : QStringLiteral("%1; its last output: %2").arg(reason, output);
     if (!started_ || restartsLeft_ == 0) {
-        emit failed(told);
+        // A browser that has already ended fails the first write, inside the constructor: the caller
+        // connects to failed() once it has returned.
+        if (constructed_)
+            tellFailure(told);
+        else
+            QTimer::singleShot(0, this, [this, told] { tellFailure(told); });
         return;
     }
     --restartsLeft_;
     emit lost(told);
     // Not inside the closing client's own signal: its waiting commands are answered first.
     QTimer::singleShot(0, this, &ChromiumBrowser::restart);
+}
+
+void ChromiumBrowser::tellFailure(const QString &reason) {
+    failureTold_ = true;
+    emit failed(reason);
 }
 
 // The same browser again, on the same profile and inspector port; the client takes its pipe, and
@@ -260,7 +271,7 @@ void ChromiumBrowser::restart() {
     const std::optional<Spawned> spawned = spawn(profile_, inspectorPort_, &error);
     if (!spawned) {
         failed_ = true;
-        emit failed(error);
+        tellFailure(error);
         return;
     }
     pid_ = spawned->pid;

@@ -43,7 +43,8 @@ public:
 
     DevToolsClient &client() { return *client_; }
     bool isStarted() const { return started_; }
-    bool hasFailed() const { return failed_; }
+    // failed() has been told.
+    bool hasFailed() const { return failureTold_; }
     QString version() const { return version_; }
     // Where the browser's own output goes.
     QString outputFile() const { return outputFile_; }
@@ -67,6 +68,7 @@ private:
     ChromiumBrowser(const Spawned &spawned, const QString &profile, int inspectorPort);
     void askVersion();
     void fail(const QString &reason);
+    void tellFailure(const QString &reason);
     void restart();
     void reap();
     QString lastOutputLine() const;
@@ -80,7 +82,9 @@ private:
     int restartsLeft_ = restarts;
     QTimer startTimeout_;
     bool started_ = false;
+    bool constructed_ = false;
     bool failed_ = false;
+    bool failureTold_ = false;
     // Closing the pipe at the end of the run is no failure.
     bool ending_ = false;
     QString version_;
