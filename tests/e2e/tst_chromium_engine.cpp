@@ -15,7 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,18 +32,27 @@ QString www() {
     return QDir(TestApplication::fixtureAppDir()).filePath(QStringLiteral("www"));
 }
 
-// The browser lumo-debug started: its child on the DevTools pipe; 0 when there is none.
-qint64 browserOf(qint64 parent) {
+qint64 parentOf(const QString &process) {
+    const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(process));
+    // The name in parentheses may hold blanks; the state and the parent follow its end.
+    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' ')).value(1).toLongLong();
+}
+
+// The processes below an ancestor whose command line holds the text.
+QList<qint64> processesBelow(qint64 ancestor, const QString &text) {
+    QList<qint64> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        const QStringList stat = readText(QStringLiteral("/proc/%1/stat").arg(entry)).split(QLatin1Char(' '));
-        const int afterName = stat.indexOf(QRegularExpression(QStringLiteral(".*\\)$")));
-        if (afterName < 0 || stat.value(afterName + 2).toLongLong() != parent)
+        if (entry.toLongLong() <= 0 ||
+            !readText(QStringLiteral("/proc/%1/cmdline").arg(entry)).contains(text))
             continue;
-        if (readText(QStringLiteral("/proc/%1/cmdline").arg(entry))
-                .contains(QStringLiteral("--remote-debugging-pipe")))
-            return entry.toLongLong();
+        QString process = entry;
+        for (qint64 parent; (parent = parentOf(process)) > 1; process = QString::number(parent))
+            if (parent == ancestor) {
+                found << entry.toLongLong();
+                break;
+            }
     }
-    return 0;
+    return found;
 }
 
 } // namespace
@@ -314,14 +322,42 @@ private slots:
                         path(QStringLiteral("restored-home")), "--start-page", "modern.html", "--headless",
                         "--log", log});
         QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(line), qPrintable(readText(log)), 60000);
-        const qint64 browser = browserOf(process.processId());
-        QVERIFY(browser > 0);
-        QCOMPARE(::kill(pid_t(browser), SIGKILL), 0);
+        // The browser itself, not the helpers it gave its flags.
+        QList<qint64> browser =
+            processesBelow(process.processId(), QStringLiteral("--remote-debugging-pipe"));
+        browser.removeIf([&](qint64 pid) { return parentOf(QString::number(pid)) != process.processId(); });
+        QCOMPARE(browser.size(), 1);
+        QCOMPARE(::kill(pid_t(browser.first()), SIGKILL), 0);
         QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(line) == 2, qPrintable(readText(log)), 60000);
         QVERIFY2(readText(log).contains(QStringLiteral("ERROR: Chromium has gone: its pipe closed")),
                  qPrintable(readText(log)));
         QVERIFY(readText(log).contains(
             QStringLiteral("It is started again, and the pages reopened at their addresses.")));
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A page whose renderer dies is told as on the other engine, and the run goes on.
+    void rendererEnded() {
+        const QString log = path(QStringLiteral("renderer.log"));
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("renderer-home")), "--start-page", "modern.html", "--headless",
+                        "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(QStringLiteral("[page] modern {")),
+                                  qPrintable(readText(log)), 60000);
+        const QList<qint64> renderers =
+            processesBelow(process.processId(), QStringLiteral("--type=renderer"));
+        QVERIFY(!renderers.isEmpty());
+        for (const qint64 renderer : renderers)
+            ::kill(pid_t(renderer), SIGKILL);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readText(log).contains(
+                QStringLiteral("The renderer of page 'https://app.lumo.invalid/modern.html' ended (status 2, "
+                               "exit code 0); reload the page to show it again.")),
+            qPrintable(readText(log)), 60000);
         QCOMPARE(process.state(), QProcess::Running);
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
