@@ -115,7 +115,8 @@ void ChromiumWebView::restore() {
         if (queued.reply)
             queued.reply({}, QStringLiteral("the browser was started again"));
     createPage();
-    if (reportsLoads())
+    // Blank documents too: the spare page is known by its blank address.
+    if (!url_.isEmpty())
         navigate(url_);
 }
 
