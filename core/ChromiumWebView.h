@@ -18,9 +18,8 @@
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
-// ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs,
-// windows it opens to ChromiumNewWindows; the device
-// is emulated.
+// ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs, windows
+// it opens to ChromiumNewWindows; the device is emulated. A browser started again makes the page anew.
 // Headless: item() is an empty placeholder.
 class ChromiumWebView : public WebView {
     Q_OBJECT
