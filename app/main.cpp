@@ -16,6 +16,7 @@
 #include "app/recorder/PickMode.h"
 #include "app/recorder/Recorder.h"
 #include "app/recorder/WindowRecorder.h"
+#include "core/ChromiumOutput.h"
 #include "core/CommandTrace.h"
 #include "core/Log.h"
 #include "core/LumoViewController.h"
@@ -120,8 +121,15 @@ bool adoptBrowser(const std::optional<ChromiumBrowser::Spawned> &spawned, const 
         return false;
     }
     ChromiumBrowser *browser = ChromiumBrowser::adopt(*spawned);
+    new ChromiumOutput(browser->outputFile(), browser);
     QObject::connect(browser, &ChromiumBrowser::started, browser, [](const QString &version) {
         Log::print(QStringLiteral("Pages run in %@ over its DevTools pipe."), {version});
+    });
+    QObject::connect(browser, &ChromiumBrowser::lost, browser, [](const QString &reason) {
+        Log::print(
+            QStringLiteral("ERROR: Chromium has gone: %@. It is started again, and the pages reopened at "
+                           "their addresses."),
+            {reason});
     });
     QObject::connect(browser, &ChromiumBrowser::failed, browser, [browser](const QString &reason) {
         Log::print(browser->isStarted() ? QStringLiteral("ERROR: Chromium has gone: %@.")

@@ -39,9 +39,10 @@ QJsonObject scriptCalls(const QString &resourceType) {
 
 } // namespace
 
-ChromiumRequestInterceptor::ChromiumRequestInterceptor(Command command, NavigationRule allowsNavigation)
+ChromiumRequestInterceptor::ChromiumRequestInterceptor(Command command, NavigationRule allowsNavigation,
+                                                       Refused refused)
     : command_(std::move(command)), allowsNavigation_(std::move(allowsNavigation)),
-      accessList_(ContainerConfiguration::shared().allowedHosts()) {}
+      refused_(std::move(refused)), accessList_(ContainerConfiguration::shared().allowedHosts()) {}
 
 QJsonObject ChromiumRequestInterceptor::fetchSettings() {
     const QString origin = QStringLiteral("https://%1/*").arg(QLatin1String(WwwOrigin::httpsHost));
@@ -75,8 +76,11 @@ void ChromiumRequestInterceptor::requestPaused(const QJsonObject &params, const 
             fulfill(requestId, 200, QByteArrayLiteral("text/html"), body);
             return;
         }
+        // Aborted, as the other engine's refused navigations: any other failure would show an error
+        // page in place of the page.
         if (!allowsNavigation_(url)) {
-            fail(requestId, QStringLiteral("BlockedByClient"));
+            fail(requestId, QStringLiteral("Aborted"));
+            refused_(url);
             return;
         }
     }

@@ -16,8 +16,10 @@ public:
     // Sends a command in the page's session.
     using Command = std::function<void(const QString &method, const QJsonObject &params)>;
     using NavigationRule = std::function<bool(const QUrl &url)>;
+    // A document of the page the navigation rules refused: the page stays as it was.
+    using Refused = std::function<void(const QUrl &url)>;
 
-    ChromiumRequestInterceptor(Command command, NavigationRule allowsNavigation);
+    ChromiumRequestInterceptor(Command command, NavigationRule allowsNavigation, Refused refused);
 
     // The parameters of Fetch.enable: the requests that are paused for requestPaused.
     static QJsonObject fetchSettings();
@@ -34,6 +36,7 @@ private:
 
     Command command_;
     NavigationRule allowsNavigation_;
+    Refused refused_;
     // The hosts a page's scripts may call, as on the other engine.
     AccessList accessList_;
     // Documents given as text (loadHtml), served once at their location.

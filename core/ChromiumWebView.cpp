@@ -1,7 +1,9 @@
 #include "core/ChromiumWebView.h"
 
 #include "core/ChromiumConsole.h"
+#include "core/ChromiumCookieSync.h"
 #include "core/ChromiumDeviceMetrics.h"
+#include "core/ChromiumDownloads.h"
 #include "core/DocumentScripts.h"
 #include "core/WwwOrigin.h"
 #include "platform/device/DeviceProfile.h"
@@ -45,10 +47,19 @@ QString deliveryScript(const QString &results) {
 ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     : client_(client),
       interceptor_([this](const QString &method, const QJsonObject &params) { command(method, params); },
-                   [this](const QUrl &url) { return allowsNavigation(url); }),
+                   [this](const QUrl &url) { return allowsNavigation(url); },
+                   [this](const QUrl &url) { navigationRefused(url); }),
       surface_([this](const QString &method, const QJsonObject &params, DevToolsClient::Reply reply) {
           command(method, params, std::move(reply));
-      }) {
+      }),
+      dialogs_([this](const QString &method, const QJsonObject &params) { command(method, params); }),
+      newWindows_([this](const QString &method, const QJsonObject &params) { client_.send(method, params); },
+                  [this](const QUrl &url) {
+                      if (allowsNavigation(url))
+                          navigate(url);
+                      else
+                          navigationRefused(url);
+                  }) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
     connect(&loadTimeout_, &QTimer::timeout, this, [this] {
@@ -57,10 +68,16 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     });
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
     connect(&client_, &DevToolsClient::emulationDisturbed, this, &ChromiumWebView::emulateAgain);
+    ChromiumDownloads::denyIn(client_);
+    connect(&client_, &DevToolsClient::reopened, this, &ChromiumWebView::restore);
+    createPage();
+}
+
+// Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
+// animation frames never come.
+void ChromiumWebView::createPage() {
     QPointer<ChromiumWebView> self(this);
     DevToolsClient *sharedClient = &client_;
-    // Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
-    // animation frames never come.
     client_.send(
         QStringLiteral("Target.createTarget"),
         {{QStringLiteral("url"), QStringLiteral("about:blank")}, {QStringLiteral("newWindow"), true}}, {},
@@ -78,6 +95,25 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
             }
             self->attach(targetId);
         });
+}
+
+// The browser was started again: the page is made anew and reopened at its current address.
+void ChromiumWebView::restore() {
+    dialogs_.closed();
+    loadTimeout_.stop();
+    loading_ = false;
+    targetId_.clear();
+    sessionId_.clear();
+    settingsWaiting_ = 0;
+    mainContexts_.clear();
+    previousEntryId_ = -1;
+    for (Queued &queued : std::exchange(queued_, {}))
+        if (queued.reply)
+            queued.reply({}, QStringLiteral("the browser was started again"));
+    createPage();
+    // Blank documents too: the spare page is known by its blank address.
+    if (!url_.isEmpty())
+        navigate(url_);
 }
 
 ChromiumWebView::~ChromiumWebView() {
@@ -154,7 +190,16 @@ std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
          {{QStringLiteral("source"), ChromiumPageSurface::documentScript()}},
          {}},
         {QStringLiteral("Runtime.enable"), {}, {}},
+        // Cookies the page's responses and scripts set reach the native HTTP client.
+        {QStringLiteral("Network.enable"), {}, {}},
+        {QStringLiteral("Runtime.addBinding"),
+         {{QStringLiteral("name"), QString::fromLatin1(ChromiumCookieSync::bindingName)}},
+         {}},
+        {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+         {{QStringLiteral("source"), ChromiumCookieSync::pageScript()}},
+         {}},
         {QStringLiteral("Inspector.enable"), {}, {}},
+        {ChromiumNewWindows::discoverMethod(), ChromiumNewWindows::discoverSettings(), {}},
         {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings(), {}},
         {QStringLiteral("Emulation.setDeviceMetricsOverride"), ChromiumDeviceMetrics::forView({}), {}},
         {QStringLiteral("Emulation.setTouchEmulationEnabled"),
@@ -270,7 +315,16 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
         url_ = QUrl(params.value(QStringLiteral("url")).toString());
     else if (method == QLatin1String("Page.loadEventFired"))
         loadEventFired();
+    else if (method == QLatin1String("Page.windowOpen"))
+        newWindows_.windowOpened(params);
+    else if (method == QLatin1String("Target.targetCreated"))
+        newWindows_.targetCreated(params, targetId_);
+    else if (method == QLatin1String("Page.javascriptDialogOpening"))
+        dialogs_.opening(params, surface_.item());
+    else if (method == QLatin1String("Page.javascriptDialogClosed"))
+        dialogs_.closed();
     else if (method == QLatin1String("Inspector.targetCrashed")) {
+        dialogs_.closed();
         loadTimeout_.stop();
         loading_ = false;
         emit renderProcessTerminated(rendererCrashed, 0);
@@ -320,6 +374,14 @@ void ChromiumWebView::frameNavigated(const QJsonObject &frame) {
         loadTimeout_.start();
     }
     emit loadStarted(url_);
+}
+
+// The other engine reports a refused navigation as a failed load of its location; the page stays.
+// One of ours is reported by its answer.
+void ChromiumWebView::navigationRefused(const QUrl &url) {
+    if (loading_ && url == url_)
+        return;
+    emit loadFinished(url, false, QStringLiteral("net::ERR_ABORTED"));
 }
 
 void ChromiumWebView::loadEventFired() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/ChromiumConsole.h"
+#include "core/ChromiumDialogs.h"
+#include "core/ChromiumNewWindows.h"
 #include "core/ChromiumPageSurface.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
@@ -17,8 +19,9 @@
 // A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
-// ChromiumRequestInterceptor, console events to ChromiumConsole; the device is emulated; the page is
-// drawn and given input on the screen by ChromiumPageSurface.
+// ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs, windows
+// it opens to ChromiumNewWindows; the device is emulated; the page is drawn and given input on the
+// screen by ChromiumPageSurface. A browser started again makes the page anew.
 class ChromiumWebView : public WebView {
     Q_OBJECT
 public:
@@ -42,6 +45,8 @@ public:
     void deliverResults(const QString &results) override;
 
 private:
+    void createPage();
+    void restore();
     void attach(const QString &targetId);
     void command(const QString &method, const QJsonObject &params = {}, DevToolsClient::Reply reply = {});
     struct Queued {
@@ -59,6 +64,7 @@ private:
     void tellConsole(const ChromiumConsole::Message &message);
     void frameNavigated(const QJsonObject &frame);
     void loadEventFired();
+    void navigationRefused(const QUrl &url);
     void navigate(const QUrl &url);
     void finishLoad(bool ok, const QString &errorText);
     void readHistory();
@@ -67,6 +73,8 @@ private:
     DevToolsClient &client_;
     ChromiumRequestInterceptor interceptor_;
     ChromiumPageSurface surface_;
+    ChromiumDialogs dialogs_;
+    ChromiumNewWindows newWindows_;
     QString targetId_;
     QString sessionId_;
     // Commands given before the session was attached, in order.

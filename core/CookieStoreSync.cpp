@@ -1,6 +1,9 @@
 #include "core/CookieStoreSync.h"
 
+#include "core/ChromiumCookieSync.h"
+#include "core/ChromiumWebView.h"
 #include "core/WebEngineWebView.h"
+#include "platform/chromium/ChromiumBrowser.h"
 #include "platform/http/HttpNetwork.h"
 
 #include <QCoreApplication>
@@ -8,6 +11,11 @@
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 void CookieStoreSync::startFor(const WebView *view) {
+    if (ChromiumBrowser *browser = ChromiumBrowser::shared();
+        browser && qobject_cast<const ChromiumWebView *>(view)) {
+        ChromiumCookieSync::startFor(browser->client());
+        return;
+    }
     static bool started = false;
     if (started || !qobject_cast<const WebEngineWebView *>(view))
         return;

@@ -12,8 +12,9 @@ class WebView;
 class CookieStoreSync : public QObject {
     Q_OBJECT
 public:
-    // Starts the one process-wide sync when the view is a web engine view (fake views of unit tests
-    // start nothing); later calls do nothing.
+    // Starts the one process-wide sync when the view is a web engine view, or ChromiumCookieSync's
+    // when it is a page of the run's Chromium (fake views of unit tests start nothing); later calls do
+    // nothing.
     static void startFor(const WebView *view);
 
 private:

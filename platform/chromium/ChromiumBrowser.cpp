@@ -140,8 +140,11 @@ QStringList ChromiumBrowser::arguments(const QString &profileDir) {
 }
 
 std::optional<ChromiumBrowser::Spawned> ChromiumBrowser::spawn(const QString &homeDir, QString *error) {
+    return spawnIn(profileDir(homeDir), error);
+}
+
+std::optional<ChromiumBrowser::Spawned> ChromiumBrowser::spawnIn(const QString &profile, QString *error) {
     const QString program = ChromiumBrowser::program();
-    const QString profile = profileDir(homeDir);
     if (program.isEmpty() || !QDir().mkpath(profile)) {
         *error = program.isEmpty() ? QStringLiteral("no Chromium found (%1)").arg(lookedFor())
                                    : QStringLiteral("the profile folder %1 cannot be made").arg(profile);
@@ -157,8 +160,7 @@ std::optional<ChromiumBrowser::Spawned> ChromiumBrowser::spawn(const QString &ho
     }
     const int childReads = movedHigh(commands->read);
     const int childWrites = movedHigh(replies->write);
-    const QString outputFile = QDir(profile).filePath(QStringLiteral("output.txt"));
-    const QByteArray output = QFile::encodeName(outputFile);
+    const QByteArray output = QFile::encodeName(outputFileIn(profile));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -190,7 +192,11 @@ std::optional<ChromiumBrowser::Spawned> ChromiumBrowser::spawn(const QString &ho
                      .arg(program, QString::fromLocal8Bit(strerror(spawned)));
         return std::nullopt;
     }
-    return Spawned{pid, replies->read, commands->write, outputFile};
+    return Spawned{pid, replies->read, commands->write, profile};
+}
+
+QString ChromiumBrowser::outputFileIn(const QString &profile) {
+    return QDir(profile).filePath(QStringLiteral("output.txt"));
 }
 
 ChromiumBrowser *ChromiumBrowser::adopt(const Spawned &spawned) {
@@ -210,7 +216,7 @@ ChromiumBrowser *ChromiumBrowser::shared() {
 
 ChromiumBrowser::ChromiumBrowser(const Spawned &spawned)
     : pid_(spawned.pid), client_(new DevToolsClient(spawned.readFd, spawned.writeFd, this)),
-      outputFile_(spawned.outputFile) {
+      outputFile_(outputFileIn(spawned.profile)), profile_(spawned.profile) {
     connect(client_, &DevToolsClient::closed, this, [this] { fail(QStringLiteral("its pipe closed")); });
     connect(client_, &DevToolsClient::faultReceived, this, [this](const QString &fault) {
         if (!started_)
@@ -259,10 +265,53 @@ void ChromiumBrowser::fail(const QString &reason) {
     const QString output = lastOutputLine();
     const QString told =
         output.isEmpty() ? reason : QStringLiteral("%1; its last output: %2").arg(reason, output);
-    // From the event loop, once it runs: a browser already gone fails the first write, inside start(),
-    // and its failure must reach those who connect once start() has returned.
-    QMetaObject::invokeMethod(
-        this, [this, told] { emit failed(told); }, Qt::QueuedConnection);
+    if (!started_ || restartsLeft_ == 0) {
+        // From the event loop, once it runs: a browser already gone fails the first write, inside
+        // adopt(), and its failure must reach those who connect once adopt() has returned.
+        QTimer::singleShot(0, this, [this, told] { tellFailure(told); });
+        return;
+    }
+    --restartsLeft_;
+    emit lost(told);
+    // Not inside the closing client's own signal: its waiting commands are answered first.
+    QTimer::singleShot(0, this, &ChromiumBrowser::restart);
+}
+
+void ChromiumBrowser::tellFailure(const QString &reason) {
+    failureTold_ = true;
+    emit failed(reason);
+}
+
+// The same browser again, on the same profile; the client takes its pipe, and the pages, told by
+// the client, make themselves anew.
+void ChromiumBrowser::restart() {
+    if (ending_)
+        return;
+    reap();
+    started_ = false;
+    failed_ = false;
+    QString error;
+    const std::optional<Spawned> spawned = spawnIn(profile_, &error);
+    if (!spawned) {
+        failed_ = true;
+        tellFailure(error);
+        return;
+    }
+    pid_ = spawned->pid;
+    startTimeout_.start();
+    client_->reopen(spawned->readFd, spawned->writeFd);
+    askVersion();
+}
+
+// A browser that has gone is waited for; one that lingers is killed.
+void ChromiumBrowser::reap() {
+    if (pid_ <= 0)
+        return;
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
 }
 
 QString ChromiumBrowser::lastOutputLine() const {

@@ -22,6 +22,8 @@ public:
     // The browser's own pixels per point. Its screencast frames come at this scale whatever the
     // emulated one: 2 draws a page sharp on a 2x display, or zoomed to 200 % on a 1x one.
     static constexpr int drawingScale = 2;
+    // How often a browser lost after its start is started again in a run.
+    static constexpr int restarts = 3;
 
     // LUMO_CHROMIUM when set, else /usr/bin/chromium, else chromium on the PATH; empty when none runs.
     static QString executable();
@@ -42,7 +44,8 @@ public:
         pid_t pid = -1;
         int readFd = -1;
         int writeFd = -1;
-        QString outputFile;
+        // The profile folder it runs on, started again on the same one.
+        QString profile;
     };
     // Spawns the run's browser. Needs no application object, so the browser starts while Qt does;
     // nothing when it could not even be spawned (the reason in *error).
@@ -58,27 +61,42 @@ public:
 
     DevToolsClient &client() { return *client_; }
     bool isStarted() const { return started_; }
-    bool hasFailed() const { return failed_; }
+    // failed() has been told.
+    bool hasFailed() const { return failureTold_; }
     QString version() const { return version_; }
+    // Where the browser's own output goes.
+    QString outputFile() const { return outputFile_; }
 
 signals:
+    // At the start, and again after each restart.
     void started(const QString &version);
-    // Before started(): it did not start; after: it has gone. Reported once, from the event loop.
+    // It had started and has gone: it is started again (its client tells reopened()).
+    void lost(const QString &reason);
+    // Before started(): it did not start; after: it has gone and no restart is left. Reported once,
+    // from the event loop.
     void failed(const QString &reason);
 
 private:
     explicit ChromiumBrowser(const Spawned &spawned);
+    static std::optional<Spawned> spawnIn(const QString &profile, QString *error);
+    static QString outputFileIn(const QString &profile);
     void askVersion();
     void fail(const QString &reason);
+    void tellFailure(const QString &reason);
+    void restart();
+    void reap();
     QString lastOutputLine() const;
     void end();
 
     pid_t pid_ = -1;
     DevToolsClient *client_ = nullptr;
     QString outputFile_;
+    QString profile_;
+    int restartsLeft_ = restarts;
     QTimer startTimeout_;
     bool started_ = false;
     bool failed_ = false;
+    bool failureTold_ = false;
     // Closing the pipe at the end of the run is no failure.
     bool ending_ = false;
     QString version_;

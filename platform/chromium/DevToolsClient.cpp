@@ -22,8 +22,14 @@ void makeNonBlocking(int fd) {
 
 } // namespace
 
-DevToolsClient::DevToolsClient(int readFd, int writeFd, QObject *parent)
-    : QObject(parent), readFd_(readFd), writeFd_(writeFd) {
+DevToolsClient::DevToolsClient(int readFd, int writeFd, QObject *parent) : QObject(parent) {
+    open(readFd, writeFd);
+}
+
+void DevToolsClient::open(int readFd, int writeFd) {
+    readFd_ = readFd;
+    writeFd_ = writeFd;
+    reader_ = DevToolsMessageReader();
     makeNonBlocking(readFd_);
     makeNonBlocking(writeFd_);
     readNotifier_ = new QSocketNotifier(readFd_, QSocketNotifier::Read, this);
@@ -70,6 +76,12 @@ void DevToolsClient::write(QJsonObject message, int id) {
     outgoing_ += QJsonDocument(message).toJson(QJsonDocument::Compact);
     outgoing_ += '\0';
     writePending();
+}
+
+void DevToolsClient::reopen(int readFd, int writeFd) {
+    close();
+    open(readFd, writeFd);
+    emit reopened();
 }
 
 void DevToolsClient::close() {

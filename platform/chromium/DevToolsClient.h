@@ -38,6 +38,8 @@ public:
     void tellEmulationDisturbed(const QString &targetId) { emit emulationDisturbed(targetId); }
     // Closes the pipe: the browser ends by itself.
     void close();
+    // The pipe of a browser started again, in place of the closed one; reopened() tells its users.
+    void reopen(int readFd, int writeFd);
 
 signals:
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
@@ -45,8 +47,10 @@ signals:
     void faultReceived(const QString &fault);
     void closed();
     void emulationDisturbed(const QString &targetId);
+    void reopened();
 
 private:
+    void open(int readFd, int writeFd);
     void readAvailable();
     void writePending();
     void write(QJsonObject message, int id);

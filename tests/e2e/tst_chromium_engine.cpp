@@ -1,9 +1,12 @@
 // The second page engine, Chromium over its DevTools pipe, as a user runs it (--engine chromium,
 // headless): the bridge, the console, the application's files and today's CSS; and a browser that is
 // missing, ends at once or answers garbage, which ends the run with a clear line instead of a hang.
+#include "../support/AutomationClient.h"
 #include "../support/TestApplication.h"
+#include "../support/net/RawHttpServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 QString readText(const QString &path) {
@@ -25,6 +30,29 @@ QString readText(const QString &path) {
 
 QString www() {
     return QDir(TestApplication::fixtureAppDir()).filePath(QStringLiteral("www"));
+}
+
+qint64 parentOf(const QString &process) {
+    const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(process));
+    // The name in parentheses may hold blanks; the state and the parent follow its end.
+    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' ')).value(1).toLongLong();
+}
+
+// The processes below an ancestor whose command line holds the text.
+QList<qint64> processesBelow(qint64 ancestor, const QString &text) {
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (entry.toLongLong() <= 0 ||
+            !readText(QStringLiteral("/proc/%1/cmdline").arg(entry)).contains(text))
+            continue;
+        QString process = entry;
+        for (qint64 parent; (parent = parentOf(process)) > 1; process = QString::number(parent))
+            if (parent == ancestor) {
+                found << entry.toLongLong();
+                break;
+            }
+    }
+    return found;
 }
 
 } // namespace
@@ -90,6 +118,18 @@ private slots:
             << "modern.html"
             << QStringList{R"([page] modern {"nesting":true,"range":true,"has":true,"container":true,)"
                            R"("dvh":647,"width":375,"coarse":true,"touchPoints":5})"};
+        const QStringList windows{"ERROR: Internal navigation rejected - <allow> not set for "
+                                  "url='https://refused.invalid/navigation.html'",
+                                  "Failed to load https://refused.invalid/navigation.html: net::ERR_ABORTED",
+                                  "[page] still on /windows.html",
+                                  "ERROR: Internal navigation rejected - <allow> not set for "
+                                  "url='https://refused.invalid/window.html'",
+                                  "Failed to load https://refused.invalid/window.html: net::ERR_ABORTED",
+                                  "[page] opened in the same view"};
+        QTest::newRow("chromium: windows and the access list") << "chromium"
+                                                               << "windows.html" << windows;
+        QTest::newRow("qtwebengine: windows and the access list") << "qtwebengine"
+                                                                  << "windows.html" << windows;
         QTest::newRow("qtwebengine: today's CSS dropped")
             << "qtwebengine"
             << "modern.html"
@@ -159,6 +199,183 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(process.readAllStandardError().contains(
             "Remote debugging: http://127.0.0.1:" + QByteArray::number(port) + "/ token " + token));
+    }
+
+    // alert, confirm and prompt come as the native alert view; the buttons pressed and the text typed
+    // are what the page gets.
+    void dialogsAsTheNativeAlert() {
+        QProcess process;
+        const quint16 port =
+            AutomationClient::launch(process, path(QStringLiteral("dialogs-home")),
+                                     {"--engine", "chromium", "--start-page", "dialogs.html"});
+        QVERIFY(port);
+        QString err;
+        const auto logged = [&](const QString &line) {
+            err += QString::fromUtf8(process.readAllStandardError());
+            return err.split(QLatin1Char('\n')).contains(line);
+        };
+        const auto press = [&](const QByteArray &body) {
+            const AutomationClient::Reply reply = AutomationClient::exchange(
+                port, AutomationClient::request("POST", "/tap", port, body), 30000);
+            return reply.status == 200 ? QString() : QString::fromUtf8(reply.body);
+        };
+        const QByteArray ok = R"({"role":"button","name":"OK","timeoutMs":20000})";
+        const QByteArray cancel = R"({"role":"button","name":"Cancel","timeoutMs":20000})";
+        QCOMPARE(press(ok), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] alert returned"), qPrintable(err), 20000);
+        QCOMPARE(press(ok), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] confirm true"), qPrintable(err), 20000);
+        QCOMPARE(press(cancel), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] confirm false"), qPrintable(err), 20000);
+        const AutomationClient::Reply typed = AutomationClient::exchange(
+            port,
+            AutomationClient::request("POST", "/type", port,
+                                      R"({"name":"alertField","text":" li","timeoutMs":20000})"),
+            30000);
+        QVERIFY2(typed.status == 200, typed.body.constData());
+        QCOMPARE(press(ok), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(R"([page] prompt "guest li")"), qPrintable(err), 20000);
+        QCOMPARE(press(cancel), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] prompt null"), qPrintable(err), 20000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+    }
+
+    // A cookie a plugin's response sets is sent by the page, one the page's script sets is sent by the
+    // plugins, and one a plugin's response removes is gone from the page, as on the other engine.
+    void cookiesSharedBothWays() {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponder([](const RecordedRequest &request) {
+            const QByteArray target = request.target.split('?').first();
+            if (target == "/set")
+                return RawHttpServer::response(200, "set", {{"Set-Cookie", "fromNative=1; Path=/"}});
+            if (target == "/unset")
+                return RawHttpServer::response(
+                    200, "unset",
+                    {{"Set-Cookie", "fromNative=; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"}});
+            if (target == "/after")
+                return RawHttpServer::response(
+                    200, request.header("Cookie").contains("fromPage=2") ? "seen" : "not yet");
+            if (target == "/www/served.html")
+                return RawHttpServer::response(200,
+                                               readText(QDir(www()).filePath("cookies-served.html")).toUtf8(),
+                                               {{"Content-Type", "text/html; charset=utf-8"}});
+            return RawHttpServer::response(404);
+        });
+        const QString app = path(QStringLiteral("cookies-app"));
+        QDirIterator files(TestApplication::fixtureAppDir(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = app + file.mid(TestApplication::fixtureAppDir().size());
+            QDir().mkpath(QFileInfo(target).path());
+            QVERIFY(QFile::copy(file, target));
+        }
+        QFile startPage(app + QStringLiteral("/www/cookies.html"));
+        QVERIFY(startPage.open(QIODevice::WriteOnly));
+        startPage.write(
+            readText(QDir(www()).filePath("cookies.html")).replace("SERVER", server.url("")).toUtf8());
+        startPage.close();
+        const QString log = path(QStringLiteral("cookies.log"));
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", app, "--home", path(QStringLiteral("cookies-home")),
+                        "--start-page", "cookies.html", "--headless", "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readText(log).contains(QStringLiteral("[page] native removal reached the page")),
+            qPrintable(readText(log)), 60000);
+        QVERIFY(readText(log).contains(QStringLiteral("[page] native sent the page cookie")));
+        const auto served =
+            std::find_if(server.requests().begin(), server.requests().end(),
+                         [](const RecordedRequest &request) { return request.target == "/www/served.html"; });
+        QVERIFY(served != server.requests().end());
+        QVERIFY2(served->header("Cookie").contains("fromNative=1"), served->header("Cookie").constData());
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+    }
+
+    // A page's downloads save no file, in the user's Downloads folder or the application's home, and
+    // leave the page as it was, on either engine.
+    void downloadsSaveNothing_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("qtwebengine") << "qtwebengine";
+    }
+    void downloadsSaveNothing() {
+        QFETCH(QString, engine);
+        const QString user = path(QStringLiteral("user-") + engine);
+        const QString home = path(QStringLiteral("downloads-home-") + engine);
+        const QString log = path(QStringLiteral("downloads-%1.log").arg(engine));
+        QVERIFY(QDir().mkpath(user));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LUMO_ENGINE"));
+        environment.insert(QStringLiteral("HOME"), user);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
+                      {"--engine", engine, "--app", TestApplication::fixtureAppDir(), "--home", home,
+                       "--start-page", "downloads.html", "--headless", "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readText(log).contains(QStringLiteral("[page] downloads asked for on /downloads.html")),
+            qPrintable(readText(log)), 60000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        for (const QString &folder : {user, home}) {
+            QDirIterator files(folder, {"saved.json*", "blob.txt*"}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        }
+    }
+
+    // A browser lost after its start is started again and the page reopened at its address, with a
+    // line that says so; the run goes on.
+    void browserLostThenRestored() {
+        const QString log = path(QStringLiteral("restored.log"));
+        const QString line = QStringLiteral("[page] modern {");
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("restored-home")), "--start-page", "modern.html", "--headless",
+                        "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(line), qPrintable(readText(log)), 60000);
+        // The browser itself, not the helpers it gave its flags.
+        QList<qint64> browser =
+            processesBelow(process.processId(), QStringLiteral("--remote-debugging-pipe"));
+        browser.removeIf([&](qint64 pid) { return parentOf(QString::number(pid)) != process.processId(); });
+        QCOMPARE(browser.size(), 1);
+        QCOMPARE(::kill(pid_t(browser.first()), SIGKILL), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(line) == 2, qPrintable(readText(log)), 60000);
+        QVERIFY2(readText(log).contains(QStringLiteral("ERROR: Chromium has gone: its pipe closed")),
+                 qPrintable(readText(log)));
+        QVERIFY(readText(log).contains(
+            QStringLiteral("It is started again, and the pages reopened at their addresses.")));
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A page whose renderer dies is told as on the other engine, and the run goes on.
+    void rendererEnded() {
+        const QString log = path(QStringLiteral("renderer.log"));
+        QProcess process;
+        start(process, {"--engine", "chromium", "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("renderer-home")), "--start-page", "modern.html", "--headless",
+                        "--log", log});
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(QStringLiteral("[page] modern {")),
+                                  qPrintable(readText(log)), 60000);
+        const QList<qint64> renderers =
+            processesBelow(process.processId(), QStringLiteral("--type=renderer"));
+        QVERIFY(!renderers.isEmpty());
+        for (const qint64 renderer : renderers)
+            ::kill(pid_t(renderer), SIGKILL);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readText(log).contains(
+                QStringLiteral("The renderer of page 'https://app.lumo.invalid/modern.html' ended (status 2, "
+                               "exit code 0); reload the page to show it again.")),
+            qPrintable(readText(log)), 60000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
     }
 
     void browserFaults_data() {

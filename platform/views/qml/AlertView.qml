@@ -7,8 +7,8 @@ Item {
     objectName: "alertView"
     Accessible.role: Accessible.AlertMessage
     Accessible.name: alert ? alert.title : ""
+    // Pressed straight on the alert: a tap that comes while the alert is being shown is not lost.
     property QtObject alert
-    signal buttonPressed(int index)
 
     Rectangle {
         anchors.fill: parent
@@ -49,6 +49,29 @@ Item {
                 font.pixelSize: 13
                 text: root.alert ? root.alert.message : ""
             }
+            Item { width: 1; height: 8; visible: field.visible }
+            Rectangle {
+                id: field
+                visible: root.alert ? root.alert.hasField : false
+                width: parent.width
+                height: 28
+                radius: 6
+                color: "white"
+                border.color: "#c7c7cc"
+                border.width: ScreenScale.hairline
+                TextInput {
+                    objectName: "alertField"
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    verticalAlignment: TextInput.AlignVCenter
+                    clip: true
+                    font.pixelSize: 13
+                    focus: field.visible
+                    text: root.alert ? root.alert.fieldText : ""
+                    onTextEdited: root.alert.fieldText = text
+                }
+            }
         }
 
         Rectangle { anchors.bottom: buttonRow.top; width: parent.width; height: ScreenScale.hairline; color: "#d1d1d6" }
@@ -72,7 +95,7 @@ Item {
                         font.pixelSize: 17
                         font.bold: index === root.alert.buttons.length - 1
                     }
-                    MouseArea { anchors.fill: parent; onClicked: root.buttonPressed(index) }
+                    MouseArea { anchors.fill: parent; onClicked: root.alert.press(index) }
                 }
             }
         }

@@ -1,0 +1,14 @@
+#include "core/ChromiumDownloads.h"
+
+#include "platform/chromium/DevToolsClient.h"
+
+#include <QPointer>
+
+void ChromiumDownloads::denyIn(DevToolsClient &client) {
+    static QPointer<DevToolsClient> denied;
+    if (denied == &client)
+        return;
+    denied = &client;
+    client.send(QStringLiteral("Browser.setDownloadBehavior"),
+                {{QStringLiteral("behavior"), QStringLiteral("deny")}});
+}
