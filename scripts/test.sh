@@ -4,7 +4,8 @@
 #                                  parallel where programs share nothing) and the end-to-end suites.
 #   scripts/test.sh --all          the same, then the sample's suite 5 runs in a row (a flake gate;
 #                                  LUMO_FLAKE_RUNS changes it), its Playwright Test files 10 runs,
-#                                  the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS, 60 s each), the
+#                                  the suite once on the Chromium engine, the Playwright files with
+#                                  the current Playwright on that engine, the sanitizer run, both fuzzers (LUMO_FUZZ_SECONDS, 60 s each), the
 #                                  long power-cut run, the Debian package's test, every benchmark once
 #                                  in its short mode, and last the checks that only report: the format
 #                                  and compiler warnings.
@@ -64,6 +65,11 @@ flake_gate() { # runs [npm script]
     done
 }
 
+# The sample's suite once with its pages in Debian's Chromium.
+chromium_suite() {
+    LUMO_ENGINE=chromium flake_gate 1
+}
+
 # Every benchmark built and run once with small counts (LUMO_BENCH_SHORT), so that one that no longer
 # builds, crashes or cannot take its measure fails here; budgets are judged by full runs, on request.
 benchmarks() {
@@ -111,6 +117,7 @@ step "end-to-end suites" end_to_end_suites
 if $all; then
     step "sample's suite, ${LUMO_FLAKE_RUNS:-5} runs in a row" flake_gate "${LUMO_FLAKE_RUNS:-5}"
     step "sample's Playwright Test files, 10 runs in a row" flake_gate 10 test:playwright
+    step "sample's suite on the Chromium engine" chromium_suite
     step "sample's Playwright Test files on the Chromium engine with the current Playwright" \
         flake_gate 1 test:playwright-current
     step sanitizers "$root/scripts/sanitize.sh"
