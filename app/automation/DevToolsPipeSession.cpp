@@ -2,13 +2,11 @@
 
 #include "app/automation/DevToolsPipeRelay.h"
 #include "app/automation/RelayClientSocket.h"
+#include "app/automation/WebSocketFrame.h"
 
 #include <QJsonDocument>
 
 namespace {
-
-constexpr quint16 closeGoingAway = 1001;
-constexpr quint16 closeWrongData = 1007;
 
 const QString sessionIdKey = QStringLiteral("sessionId");
 
@@ -63,7 +61,7 @@ void DevToolsPipeSession::fromClient(const QByteArray &message) {
         return;
     const QJsonDocument command = QJsonDocument::fromJson(message);
     if (verdict == DevToolsProtocol::Verdict::NotACommand || !command.isObject()) {
-        socket_->close(closeWrongData, QStringLiteral("A command must be a JSON object."));
+        socket_->close(WebSocketFrame::CloseWrongData, QStringLiteral("A command must be a JSON object."));
         return;
     }
     toBrowser(command.object());
@@ -100,11 +98,11 @@ void DevToolsPipeSession::fromBrowser(QJsonObject message) {
 
 void DevToolsPipeSession::rootGone() {
     root_.clear();
-    socket_->close(closeGoingAway, QStringLiteral("The target has gone."));
+    socket_->close(WebSocketFrame::CloseGoingAway, QStringLiteral("The target has gone."));
 }
 
 void DevToolsPipeSession::goAway(const QString &reason) {
-    socket_->close(closeGoingAway, reason);
+    socket_->close(WebSocketFrame::CloseGoingAway, reason);
     socket_->flush();
 }
 

@@ -16,13 +16,6 @@ constexpr int closeWaitMs = 10000;
 // Frames handed to a socket at a time while others wait.
 constexpr qint64 drainBytes = 64 * 1024;
 constexpr int inspectorTimeoutMs = 5000;
-constexpr quint16 closeNormal = 1000;
-constexpr quint16 closeGoingAway = 1001;
-constexpr quint16 closeProtocolError = 1002;
-constexpr quint16 closeUnsupportedData = 1003;
-constexpr quint16 closeWrongData = 1007;
-constexpr quint16 closePolicyViolated = 1008;
-constexpr quint16 closeTooBig = 1009;
 
 const QString inspectorGone = QStringLiteral("The web inspector went away.");
 
@@ -41,17 +34,18 @@ DevToolsSession::DevToolsSession(QTcpSocket *client, const QByteArray &clientKey
           [this](const QJsonObject &command) { toInspector(command); }) {
     client_->setParent(this);
     connect(client_, &QTcpSocket::disconnected, this, [this] {
-        end(closeNormal, {});
+        end(WebSocketFrame::CloseNormal, {});
         deleteLater();
     });
     connect(client_, &QTcpSocket::bytesWritten, this, [this] { drain(client_); });
     connect(inspector_, &QTcpSocket::bytesWritten, this, [this] { drain(inspector_); });
     connect(inspector_, &QTcpSocket::connected, this, &DevToolsSession::askInspector);
     connect(inspector_, &QTcpSocket::readyRead, this, &DevToolsSession::readInspector);
-    connect(inspector_, &QTcpSocket::disconnected, this, [this] { end(closeGoingAway, inspectorGone); });
+    connect(inspector_, &QTcpSocket::disconnected, this,
+            [this] { end(WebSocketFrame::CloseGoingAway, inspectorGone); });
     connect(inspector_, &QAbstractSocket::errorOccurred, this, [this] {
         if (open_)
-            end(closeGoingAway, inspectorGone);
+            end(WebSocketFrame::CloseGoingAway, inspectorGone);
         else
             refuse(AutomationReply::error(
                 502,
@@ -74,7 +68,7 @@ DevToolsSession::~DevToolsSession() {
 }
 
 void DevToolsSession::goAway(const QString &reason) {
-    end(closeGoingAway, reason);
+    end(WebSocketFrame::CloseGoingAway, reason);
     client_->flush();
 }
 
@@ -152,7 +146,7 @@ void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool cl
         if (frame.status == WebSocketFrame::Status::Incomplete)
             break;
         if (frame.status == WebSocketFrame::Status::Malformed) {
-            end(closeProtocolError, frame.fault);
+            end(WebSocketFrame::CloseProtocolError, frame.fault);
             break;
         }
         if (frame.status == WebSocketFrame::Status::TooLarge) {
@@ -160,8 +154,9 @@ void DevToolsSession::readFrames(QTcpSocket *socket, Incoming &incoming, bool cl
             break;
         }
         if (frame.masked != clientSide) {
-            end(closeProtocolError, clientSide ? QStringLiteral("A client's frames must be masked.")
-                                               : QStringLiteral("The web inspector masked its frames."));
+            end(WebSocketFrame::CloseProtocolError,
+                clientSide ? QStringLiteral("A client's frames must be masked.")
+                           : QStringLiteral("The web inspector masked its frames."));
             break;
         }
         char *start = incoming.buffer.data() + used;
@@ -183,9 +178,9 @@ void DevToolsSession::take(const WebSocketFrame &frame, char *bytes, Incoming &i
         return;
     }
     if ((frame.opcode == WebSocketFrame::Continuation) != incoming.gathering) {
-        end(closeProtocolError, incoming.gathering
-                                    ? QStringLiteral("A message began before the last one ended.")
-                                    : QStringLiteral("A continuation frame continues no message."));
+        end(WebSocketFrame::CloseProtocolError,
+            incoming.gathering ? QStringLiteral("A message began before the last one ended.")
+                               : QStringLiteral("A continuation frame continues no message."));
         return;
     }
     QTcpSocket *to = clientSide ? inspector_ : client_;
@@ -219,8 +214,9 @@ qint64 DevToolsSession::maxMessageBytes(bool clientSide) {
 }
 
 void DevToolsSession::endTooLarge(bool clientSide) {
-    end(closeTooBig, clientSide ? QStringLiteral("A message is larger than 16 MB.")
-                                : QStringLiteral("The web inspector sent a message larger than 64 MB."));
+    end(WebSocketFrame::CloseTooBig,
+        clientSide ? QStringLiteral("A message is larger than 16 MB.")
+                   : QStringLiteral("The web inspector sent a message larger than 64 MB."));
 }
 
 // Whether a whole message goes on as it came; what the protocol keeps, or a message that breaks
@@ -228,20 +224,20 @@ void DevToolsSession::endTooLarge(bool clientSide) {
 bool DevToolsSession::admit(quint8 opcode, QByteArrayView message, bool clientSide) {
     if (opcode != WebSocketFrame::Text) {
         if (clientSide)
-            end(closeUnsupportedData,
+            end(WebSocketFrame::CloseUnsupportedData,
                 QStringLiteral("The DevTools protocol is carried in text frames only."));
         return !clientSide;
     }
     if (!WebSocketFrame::isUtf8(message)) {
-        end(closeWrongData, clientSide
-                                ? QStringLiteral("A text message is not UTF-8.")
-                                : QStringLiteral("The web inspector sent a text message that is not UTF-8."));
+        end(WebSocketFrame::CloseWrongData,
+            clientSide ? QStringLiteral("A text message is not UTF-8.")
+                       : QStringLiteral("The web inspector sent a text message that is not UTF-8."));
         return false;
     }
     const DevToolsProtocol::Verdict verdict =
         clientSide ? protocol_.fromClient(message) : protocol_.fromInspector(message);
     if (verdict == DevToolsProtocol::Verdict::NotACommand)
-        end(closeWrongData, QStringLiteral("A command must be a JSON object."));
+        end(WebSocketFrame::CloseWrongData, QStringLiteral("A command must be a JSON object."));
     return verdict == DevToolsProtocol::Verdict::PassOn;
 }
 
@@ -256,7 +252,7 @@ void DevToolsSession::control(quint8 opcode, QByteArrayView payload, bool client
     if (clientSide)
         closedByClient(payload);
     else
-        end(closeGoingAway, inspectorGone);
+        end(WebSocketFrame::CloseGoingAway, inspectorGone);
 }
 
 void DevToolsSession::closedByClient(QByteArrayView payload) {
@@ -281,7 +277,7 @@ void DevToolsSession::send(QTcpSocket *to, QByteArrayView frame) {
         waiting.frames.append(frame.toByteArray());
         waiting.bytes += frame.size();
         if (waiting.bytes > maxBufferedBytes)
-            end(closePolicyViolated,
+            end(WebSocketFrame::ClosePolicyViolated,
                 to == client_
                     ? QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it.")
                     : QStringLiteral("The web inspector reads too slowly: more than 64 MB waited to be "
@@ -326,7 +322,7 @@ void DevToolsSession::end(quint16 code, const QString &reason) {
         client_->disconnectFromHost();
     }
     if (inspector_->state() == QAbstractSocket::ConnectedState) {
-        put(inspector_, WebSocketFrame::close(closeNormal, {}, true));
+        put(inspector_, WebSocketFrame::close(WebSocketFrame::CloseNormal, {}, true));
         inspector_->disconnectFromHost();
     }
     // Gone once both sides have read their close, or after a while when one does not.

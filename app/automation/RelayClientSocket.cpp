@@ -10,11 +10,6 @@
 namespace {
 
 constexpr int closeWaitMs = 10000;
-constexpr quint16 closeProtocolError = 1002;
-constexpr quint16 closeUnsupportedData = 1003;
-constexpr quint16 closeWrongData = 1007;
-constexpr quint16 closePolicyViolated = 1008;
-constexpr quint16 closeTooBig = 1009;
 // Frames handed to the socket at a time while others wait.
 constexpr qint64 drainBytes = 64 * 1024;
 
@@ -60,7 +55,7 @@ void RelayClientSocket::sendText(const QByteArray &message) {
     waiting_.append(WebSocketFrame::make(WebSocketFrame::Text, message, false));
     waitingBytes_ += waiting_.constLast().size();
     if (waitingBytes_ > maxBufferedBytes)
-        close(closePolicyViolated,
+        close(WebSocketFrame::ClosePolicyViolated,
               QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it."));
 }
 
@@ -106,11 +101,11 @@ void RelayClientSocket::readFrames() {
 
 void RelayClientSocket::refuseFrame(const WebSocketFrame &frame) {
     if (frame.status == WebSocketFrame::Status::TooLarge)
-        close(closeTooBig, QStringLiteral("A message is larger than 16 MB."));
+        close(WebSocketFrame::CloseTooBig, QStringLiteral("A message is larger than 16 MB."));
     else if (frame.status == WebSocketFrame::Status::Malformed)
-        close(closeProtocolError, frame.fault);
+        close(WebSocketFrame::CloseProtocolError, frame.fault);
     else
-        close(closeProtocolError, QStringLiteral("A client's frames must be masked."));
+        close(WebSocketFrame::CloseProtocolError, QStringLiteral("A client's frames must be masked."));
 }
 
 void RelayClientSocket::take(const WebSocketFrame &frame, QByteArrayView payload) {
@@ -119,8 +114,9 @@ void RelayClientSocket::take(const WebSocketFrame &frame, QByteArrayView payload
         return;
     }
     if ((frame.opcode == WebSocketFrame::Continuation) != gathering_) {
-        close(closeProtocolError, gathering_ ? QStringLiteral("A message began before the last one ended.")
-                                             : QStringLiteral("A continuation frame continues no message."));
+        close(WebSocketFrame::CloseProtocolError,
+              gathering_ ? QStringLiteral("A message began before the last one ended.")
+                         : QStringLiteral("A continuation frame continues no message."));
         return;
     }
     if (!gathering_)
@@ -128,7 +124,7 @@ void RelayClientSocket::take(const WebSocketFrame &frame, QByteArrayView payload
     gathering_ = !frame.final;
     message_ += payload;
     if (message_.size() > maxMessageBytes) {
-        close(closeTooBig, QStringLiteral("A message is larger than 16 MB."));
+        close(WebSocketFrame::CloseTooBig, QStringLiteral("A message is larger than 16 MB."));
         return;
     }
     if (frame.final)
@@ -137,9 +133,10 @@ void RelayClientSocket::take(const WebSocketFrame &frame, QByteArrayView payload
 
 void RelayClientSocket::deliver(quint8 opcode, const QByteArray &message) {
     if (opcode != WebSocketFrame::Text)
-        close(closeUnsupportedData, QStringLiteral("The DevTools protocol is carried in text frames only."));
+        close(WebSocketFrame::CloseUnsupportedData,
+              QStringLiteral("The DevTools protocol is carried in text frames only."));
     else if (!WebSocketFrame::isUtf8(message))
-        close(closeWrongData, QStringLiteral("A text message is not UTF-8."));
+        close(WebSocketFrame::CloseWrongData, QStringLiteral("A text message is not UTF-8."));
     else
         emit messageReceived(message);
 }

@@ -16,6 +16,16 @@ struct WebSocketFrame {
         Pong = 0xA
     };
     enum class Status { Incomplete, Whole, Malformed, TooLarge };
+    // The close codes the relays send (RFC 6455, 7.4.1).
+    enum CloseCode : quint16 {
+        CloseNormal = 1000,
+        CloseGoingAway = 1001,
+        CloseProtocolError = 1002,
+        CloseUnsupportedData = 1003,
+        CloseWrongData = 1007,
+        ClosePolicyViolated = 1008,
+        CloseTooBig = 1009
+    };
 
     Status status = Status::Incomplete;
     bool final = false;
