@@ -1,18 +1,9 @@
 #include "core/ChromiumDialogs.h"
 
+#include "core/PageDialog.h"
 #include "platform/views/AlertView.h"
 
 #include <QUrl>
-
-namespace {
-
-// The title a phone's web view gives a page's dialog: the page's file name, else its host.
-QString titleFor(const QUrl &page) {
-    const QString file = page.fileName();
-    return file.isEmpty() ? page.host() : file;
-}
-
-} // namespace
 
 ChromiumDialogs::ChromiumDialogs(Command command) : command_(std::move(command)) {}
 
@@ -28,21 +19,13 @@ void ChromiumDialogs::opening(const QJsonObject &params, QQuickItem *view) {
         answer(true);
         return;
     }
-    const QString title = titleFor(QUrl(params.value(QStringLiteral("url")).toString()));
-    const QString message = params.value(QStringLiteral("message")).toString();
-    const QString ok = QStringLiteral("OK");
-    const QString cancel = QStringLiteral("Cancel");
-    if (type == QLatin1String("prompt"))
-        shown_ = AlertView::showWithField(view, title, message,
-                                          params.value(QStringLiteral("defaultPrompt")).toString(),
-                                          {cancel, ok}, [this](int index, const QString &text) {
-                                              answer(index == 1, text.isNull() ? QStringLiteral("") : text);
-                                          });
-    else if (type == QLatin1String("confirm"))
-        shown_ =
-            AlertView::show(view, title, message, {cancel, ok}, [this](int index) { answer(index == 1); });
-    else
-        shown_ = AlertView::show(view, title, message, {ok}, [this](int) { answer(true); });
+    const PageDialog::Kind kind = type == QLatin1String("prompt")    ? PageDialog::Kind::Prompt
+                                  : type == QLatin1String("confirm") ? PageDialog::Kind::Confirm
+                                                                     : PageDialog::Kind::Alert;
+    shown_ = PageDialog::show(view, kind, QUrl(params.value(QStringLiteral("url")).toString()),
+                              params.value(QStringLiteral("message")).toString(),
+                              params.value(QStringLiteral("defaultPrompt")).toString(),
+                              [this](bool accepted, const QString &text) { answer(accepted, text); });
     if (!shown_)
         answer(false);
 }

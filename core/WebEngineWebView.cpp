@@ -2,6 +2,7 @@
 
 #include "core/BridgeEndpoint.h"
 #include "core/Log.h"
+#include "core/PageDialog.h"
 #include "core/RemoteRequestFilter.h"
 #include "core/WwwSchemeHandler.h"
 #include "platform/device/DeviceProfile.h"
@@ -230,6 +231,9 @@ void WebEngineWebView::reportLoading(int status, const QUrl &url, const QString 
         return;
     switch (status) {
     case LoadStarted:
+        // A dialog of the document that goes has no page to answer.
+        if (AlertView *dialog = dialog_.data())
+            dialog->dismiss();
         emit loadStarted(url);
         break;
     case LoadSucceeded:
@@ -262,6 +266,21 @@ void WebEngineWebView::reportRenderProcessTerminated(int status, int exitCode) {
     loadTimeout_.stop();
     rendererEnded_ = true;
     emit renderProcessTerminated(status, exitCode);
+}
+
+void WebEngineWebView::showDialog(const QString &kind, const QUrl &page, const QString &message,
+                                  const QString &defaultText) {
+    const PageDialog::Kind shown = kind == QLatin1String("prompt")    ? PageDialog::Kind::Prompt
+                                   : kind == QLatin1String("confirm") ? PageDialog::Kind::Confirm
+                                                                      : PageDialog::Kind::Alert;
+    const QPointer<QQuickItem> item = item_;
+    const auto answer = [item](bool accepted, const QString &text) {
+        if (item)
+            QMetaObject::invokeMethod(item, "answerDialog", Q_ARG(QVariant, accepted), Q_ARG(QVariant, text));
+    };
+    dialog_ = PageDialog::show(item_, shown, page, message, defaultText, answer);
+    if (!dialog_)
+        answer(false, QString());
 }
 
 // Pages loaded from now on see the new screen; the current one hears orientationchange.

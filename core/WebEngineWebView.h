@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WebView.h"
+#include "platform/views/AlertView.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -36,6 +37,10 @@ public:
     Q_INVOKABLE void reportConsoleMessage(int level, const QString &message, int lineNumber,
                                           const QString &sourceId);
     Q_INVOKABLE void reportRenderProcessTerminated(int status, int exitCode);
+    // A page's alert, confirm or prompt (kind: "alert", "confirm", "prompt"), as the native alert
+    // view; the view's QML is told the answer (answerDialog).
+    Q_INVOKABLE void showDialog(const QString &kind, const QUrl &page, const QString &message,
+                                const QString &defaultText);
 
     // The page-side bridge: the web channel client followed by our queue and result delivery.
     static const QString &bridgeScript();
@@ -55,6 +60,7 @@ private:
 
     BridgeEndpoint *endpoint_ = nullptr;
     QPointer<QQuickItem> item_;
+    QPointer<AlertView> dialog_;
     QTimer loadTimeout_;
     // The view's renderer ended once: its documents may come without the injected scripts.
     bool rendererEnded_ = false;

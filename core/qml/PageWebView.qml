@@ -64,4 +64,30 @@ SharpWebView {
     onNewWindowRequested: function (request) {
         view.url = request.requestedUrl
     }
+
+    // The page's alert, confirm or prompt waiting for the native alert view's answer.
+    property var pendingDialog: null
+    onJavaScriptDialogRequested: function (request) {
+        request.accepted = true
+        // Leaving a page is the container's decision, never the page's.
+        if (request.type === JavaScriptDialogRequest.DialogTypeBeforeUnload) {
+            request.dialogAccept()
+            return
+        }
+        pendingDialog = request
+        const kinds = {}
+        kinds[JavaScriptDialogRequest.DialogTypePrompt] = "prompt"
+        kinds[JavaScriptDialogRequest.DialogTypeConfirm] = "confirm"
+        host.showDialog(kinds[request.type] || "alert", view.url, request.message, request.defaultText)
+    }
+    function answerDialog(accepted, text) {
+        const request = pendingDialog
+        pendingDialog = null
+        if (!request)
+            return
+        if (accepted)
+            request.dialogAccept(text)
+        else
+            request.dialogReject()
+    }
 }

@@ -203,11 +203,17 @@ private slots:
 
     // alert, confirm and prompt come as the native alert view; the buttons pressed and the text typed
     // are what the page gets.
+    void dialogsAsTheNativeAlert_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("qtwebengine") << "qtwebengine";
+    }
     void dialogsAsTheNativeAlert() {
+        QFETCH(QString, engine);
         QProcess process;
         const quint16 port =
-            AutomationClient::launch(process, path(QStringLiteral("dialogs-home")),
-                                     {"--engine", "chromium", "--start-page", "dialogs.html"});
+            AutomationClient::launch(process, path(QStringLiteral("dialogs-home-%1").arg(engine)),
+                                     {"--engine", engine, "--start-page", "dialogs.html"});
         QVERIFY(port);
         QString err;
         const auto logged = [&](const QString &line) {
