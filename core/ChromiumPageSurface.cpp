@@ -72,6 +72,9 @@ bool ChromiumPageSurface::eventReceived(const QString &method, const QJsonObject
     } else if (method == QLatin1String("Page.loadEventFired") ||
                method == QLatin1String("Page.navigatedWithinDocument")) {
         readTitle();
+        // The screencast asked for again at the navigation sent nothing of a document that had not
+        // drawn yet, and a page at rest sends nothing of itself: the page stayed blank.
+        redrawWhenLaidOut();
     }
     return false;
 }

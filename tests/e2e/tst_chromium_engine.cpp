@@ -5,10 +5,12 @@
 #include "../support/TestApplication.h"
 #include "../support/net/RawHttpServer.h"
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,6 +201,29 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(process.readAllStandardError().contains(
             "Remote debugging: http://127.0.0.1:" + QByteArray::number(port) + "/ token " + token));
+    }
+
+    // The start page as the application shows it: drawn in the device screen below the status bar, on
+    // either engine (a page at rest once loaded sends no frame of itself on Chromium).
+    void theStartPageIsDrawn_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("qtwebengine") << "qtwebengine";
+    }
+    void theStartPageIsDrawn() {
+        QFETCH(QString, engine);
+        const QString picture = path(QStringLiteral("drawn-%1.png").arg(engine));
+        QProcess process;
+        start(process, {"--engine", engine, "--app", TestApplication::fixtureAppDir(), "--home",
+                        path(QStringLiteral("drawn-home-%1").arg(engine)), "--start-page", "blue.html",
+                        "--headless", "--quit-after", "6", "--screenshot", picture});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QImage shot(picture);
+        QVERIFY(!shot.isNull());
+        const QRgb corner = shot.pixel(shot.width() - 5, shot.height() - 5);
+        QVERIFY2(qBlue(corner) > 200 && qRed(corner) < 60 && qGreen(corner) < 60,
+                 qPrintable(QColor(corner).name()));
     }
 
     // alert, confirm and prompt come as the native alert view; the buttons pressed and the text typed
