@@ -78,6 +78,13 @@ class ChromiumEngineTest : public QObject {
         return file;
     }
 
+    // A test's rows: one engine each.
+    static void bothEngines() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("chromium") << "chromium";
+        QTest::newRow("qtwebengine") << "qtwebengine";
+    }
+
     void start(QProcess &process, const QStringList &arguments, const QString &browser = QString()) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("LUMO_ENGINE"));
@@ -205,11 +212,7 @@ private slots:
 
     // The start page as the application shows it: drawn in the device screen below the status bar, on
     // either engine (a page at rest once loaded sends no frame of itself on Chromium).
-    void theStartPageIsDrawn_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("chromium") << "chromium";
-        QTest::newRow("qtwebengine") << "qtwebengine";
-    }
+    void theStartPageIsDrawn_data() { bothEngines(); }
     void theStartPageIsDrawn() {
         QFETCH(QString, engine);
         const QString picture = path(QStringLiteral("drawn-%1.png").arg(engine));
@@ -228,11 +231,7 @@ private slots:
 
     // alert, confirm and prompt come as the native alert view; the buttons pressed and the text typed
     // are what the page gets.
-    void dialogsAsTheNativeAlert_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("chromium") << "chromium";
-        QTest::newRow("qtwebengine") << "qtwebengine";
-    }
+    void dialogsAsTheNativeAlert_data() { bothEngines(); }
     void dialogsAsTheNativeAlert() {
         QFETCH(QString, engine);
         QProcess process;
@@ -326,11 +325,7 @@ private slots:
 
     // A page's downloads save no file, in the user's Downloads folder or the application's home, and
     // leave the page as it was, on either engine.
-    void downloadsSaveNothing_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("chromium") << "chromium";
-        QTest::newRow("qtwebengine") << "qtwebengine";
-    }
+    void downloadsSaveNothing_data() { bothEngines(); }
     void downloadsSaveNothing() {
         QFETCH(QString, engine);
         const QString user = path(QStringLiteral("user-") + engine);
