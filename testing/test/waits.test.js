@@ -13,7 +13,8 @@ const forgetful = join(dirname(fileURLToPath(import.meta.url)), 'fixtures', 'for
 const ownFiles = /\/testing\/(index|playwright|network)\.js:/;
 
 // Runs the wait with every setTimeout, setInterval and AbortSignal.timeout of the client's own
-// files counted, and, when it asks for it, the timers keeping the process alive sampled meanwhile.
+// files counted. (Timers alive meanwhile are not the client's to answer for: Puppeteer keeps one per
+// protocol call in flight, and fetch's connections keep their own.)
 async function withoutTimers(wait) {
   const started = [];
   const counted = (name, start) => (...args) => {
@@ -25,15 +26,12 @@ async function withoutTimers(wait) {
   const savedSignalTimeout = AbortSignal.timeout;
   for (const name of Object.keys(saved)) globalThis[name] = counted(name, saved[name]);
   AbortSignal.timeout = counted('AbortSignal.timeout', savedSignalTimeout.bind(AbortSignal));
-  const alive = [];
-  const sample = () => alive.push(...process.getActiveResourcesInfo().filter(kind => kind === 'Timeout'));
   try {
-    return await wait(sample);
+    return await wait();
   } finally {
     Object.assign(globalThis, saved);
     AbortSignal.timeout = savedSignalTimeout;
     assert.deepEqual(started, [], 'timers the client started while waiting');
-    assert.deepEqual(alive, [], 'timers alive while the client waited');
   }
 }
 
@@ -45,16 +43,10 @@ test('waitForEvent, reset(), page() and playwrightPage() wait with no timer of t
   const page = await lumo.page();
   // The page speaks later; the client waits in one long poll until it does.
   await page.evaluate(() => { setTimeout(() => console.log('later'), 300); });
-  await withoutTimers(async sample => {
-    const waiting = lumo.waitForEvent('console', event => event.text === 'later');
-    sample();
-    assert.equal((await waiting).text, 'later');
+  await withoutTimers(async () => {
+    assert.equal((await lumo.waitForEvent('console', event => event.text === 'later')).text, 'later');
   });
-  await withoutTimers(async sample => {
-    const resetting = lumo.reset();
-    sample();
-    await resetting;
-  });
+  await withoutTimers(() => lumo.reset());
   await (await lumo.page()).evaluate(() => { lumo.exec('Page', 'loadUrl', [{ url: 'demo/device.html' }]); });
   const pushed = await withoutTimers(() => lumo.page());
   assert.match(pushed.url(), /demo\/device\.html$/);
