@@ -1,16 +1,10 @@
 #include "core/ChromiumWebView.h"
 
 #include "core/ChromiumConsole.h"
-#include "core/ChromiumCookieSync.h"
-#include "core/ChromiumDeviceMetrics.h"
 #include "core/ChromiumDownloads.h"
-#include "core/DocumentScripts.h"
+#include "core/ChromiumPageSettings.h"
 #include "core/WwwOrigin.h"
-#include "platform/device/DeviceProfile.h"
-#include "platform/http/HttpApplicationIdentity.h"
-#include "platform/http/HttpStandardHeaders.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -18,16 +12,6 @@ namespace {
 
 // QtWebEngine's renderer end statuses.
 constexpr int rendererCrashed = 2;
-
-QString readResource(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-const QString &bridgeScript() {
-    static const QString script = readResource(QStringLiteral(":/lumo/core/js/bridge.js"));
-    return script;
-}
 
 // A text as a JavaScript string literal.
 QString scriptString(const QString &text) {
@@ -45,7 +29,7 @@ QString deliveryScript(const QString &results) {
 } // namespace
 
 ChromiumWebView::ChromiumWebView(DevToolsClient &client)
-    : client_(client),
+    : client_(client), session_(client),
       interceptor_([this](const QString &method, const QJsonObject &params) { command(method, params); },
                    [this](const QUrl &url) { return allowsNavigation(url); },
                    [this](const QUrl &url) { navigationRefused(url); }),
@@ -70,31 +54,8 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     connect(&client_, &DevToolsClient::emulationDisturbed, this, &ChromiumWebView::emulateAgain);
     ChromiumDownloads::denyIn(client_);
     connect(&client_, &DevToolsClient::reopened, this, &ChromiumWebView::restore);
-    createPage();
-}
-
-// Each page a window of its own: a tab behind another (the spare page's) is hidden, and its
-// animation frames never come.
-void ChromiumWebView::createPage() {
-    QPointer<ChromiumWebView> self(this);
-    DevToolsClient *sharedClient = &client_;
-    client_.send(
-        QStringLiteral("Target.createTarget"),
-        {{QStringLiteral("url"), QStringLiteral("about:blank")}, {QStringLiteral("newWindow"), true}}, {},
-        [self, sharedClient](const QJsonObject &result, const QString &error) {
-            const QString targetId = result.value(QStringLiteral("targetId")).toString();
-            if (!self) {
-                if (!targetId.isEmpty())
-                    sharedClient->send(QStringLiteral("Target.closeTarget"),
-                                       {{QStringLiteral("targetId"), targetId}});
-                return;
-            }
-            if (!error.isEmpty() || targetId.isEmpty()) {
-                self->finishLoad(false, QStringLiteral("No page could be made in Chromium: %1").arg(error));
-                return;
-            }
-            self->attach(targetId);
-        });
+    connect(&session_, &ChromiumPageSession::failed, this,
+            [this](const QString &reason) { finishLoad(false, reason); });
 }
 
 // The browser was started again: the page is made anew and reopened at its current address.
@@ -102,122 +63,25 @@ void ChromiumWebView::restore() {
     dialogs_.closed();
     loadTimeout_.stop();
     loading_ = false;
-    targetId_.clear();
-    sessionId_.clear();
-    settingsWaiting_ = 0;
     mainContexts_.clear();
     previousEntryId_ = -1;
-    for (Queued &queued : std::exchange(queued_, {}))
-        if (queued.reply)
-            queued.reply({}, QStringLiteral("the browser was started again"));
-    createPage();
+    session_.makeAnew();
     // Blank documents too: the spare page is known by its blank address.
     if (!url_.isEmpty())
         navigate(url_);
 }
 
-ChromiumWebView::~ChromiumWebView() {
-    if (!targetId_.isEmpty())
-        client_.send(QStringLiteral("Target.closeTarget"), {{QStringLiteral("targetId"), targetId_}});
-}
-
-void ChromiumWebView::attach(const QString &targetId) {
-    targetId_ = targetId;
-    QPointer<ChromiumWebView> self(this);
-    client_.send(QStringLiteral("Target.attachToTarget"),
-                 {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}}, {},
-                 [self](const QJsonObject &result, const QString &error) {
-                     if (!self)
-                         return;
-                     self->sessionId_ = result.value(QStringLiteral("sessionId")).toString();
-                     if (!error.isEmpty() || self->sessionId_.isEmpty()) {
-                         self->finishLoad(false,
-                                          QStringLiteral("The page could not be attached: %1").arg(error));
-                         return;
-                     }
-                     self->setUpPage();
-                 });
-}
-
-// The page's settings, each answered before anything else is sent: a navigation sent beside them
-// may reach a new renderer before they do, and its document would run without the bridge.
-void ChromiumWebView::setUpPage() {
-    const std::vector<Queued> setUp = pageSetUp();
-    settingsWaiting_ = int(setUp.size());
-    QPointer<ChromiumWebView> self(this);
-    for (const Queued &setting : setUp)
-        client_.send(setting.method, setting.params, sessionId_,
-                     [self](const QJsonObject &, const QString &) {
-                         if (self && --self->settingsWaiting_ == 0)
-                             self->sendQueued();
-                     });
-}
-
 // Cleared first: the browser skips a setting equal to the one this session made before.
 void ChromiumWebView::emulateAgain(const QString &targetId) {
-    if (targetId != targetId_)
+    if (targetId != session_.targetId())
         return;
     command(QStringLiteral("Emulation.clearDeviceMetricsOverride"));
-    for (const Queued &setting : pageSetUp())
-        if (setting.method.startsWith(QLatin1String("Emulation.")))
-            command(setting.method, setting.params);
-}
-
-void ChromiumWebView::sendQueued() {
-    for (Queued &queued : std::exchange(queued_, {}))
-        client_.send(queued.method, queued.params, sessionId_, std::move(queued.reply));
+    for (const ChromiumPageSettings::Setting &setting : ChromiumPageSettings::emulation())
+        command(setting.method, setting.params);
 }
 
 void ChromiumWebView::command(const QString &method, const QJsonObject &params, DevToolsClient::Reply reply) {
-    if (sessionId_.isEmpty() || settingsWaiting_ > 0) {
-        queued_.push_back({method, params, std::move(reply)});
-        return;
-    }
-    client_.send(method, params, sessionId_, std::move(reply));
-}
-
-// The binding and the bridge exist before the first document; the device is the simulated one.
-std::vector<ChromiumWebView::Queued> ChromiumWebView::pageSetUp() {
-    std::vector<Queued> setUp{
-        {QStringLiteral("Runtime.addBinding"),
-         {{QStringLiteral("name"), QString::fromLatin1(bindingName)}},
-         {}},
-        {QStringLiteral("Page.enable"), {}, {}},
-        {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-         {{QStringLiteral("source"), bridgeScript()}},
-         {}},
-        {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-         {{QStringLiteral("source"), ChromiumPageSurface::documentScript()}},
-         {}},
-        {QStringLiteral("Runtime.enable"), {}, {}},
-        // Cookies the page's responses and scripts set reach the native HTTP client.
-        {QStringLiteral("Network.enable"), {}, {}},
-        {QStringLiteral("Runtime.addBinding"),
-         {{QStringLiteral("name"), QString::fromLatin1(ChromiumCookieSync::bindingName)}},
-         {}},
-        {QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-         {{QStringLiteral("source"), ChromiumCookieSync::pageScript()}},
-         {}},
-        {QStringLiteral("Inspector.enable"), {}, {}},
-        {ChromiumNewWindows::discoverMethod(), ChromiumNewWindows::discoverSettings(), {}},
-        {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings(), {}},
-        {QStringLiteral("Emulation.setDeviceMetricsOverride"), ChromiumDeviceMetrics::forView({}), {}},
-        {QStringLiteral("Emulation.setTouchEmulationEnabled"),
-         {{QStringLiteral("enabled"), true}, {QStringLiteral("maxTouchPoints"), 5}},
-         {}},
-        // Each page acts as the focused one, as the one page on a phone: its fields take keys.
-        {QStringLiteral("Emulation.setFocusEmulationEnabled"), {{QStringLiteral("enabled"), true}}, {}},
-    };
-    for (const QString &script : DocumentScripts::all())
-        setUp.push_back({QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
-                         {{QStringLiteral("source"), script}},
-                         {}});
-    const DeviceProfile &device = DeviceProfile::current();
-    if (const auto agent = HttpStandardHeaders::userAgent(HttpApplicationIdentity::current(), device))
-        setUp.push_back({QStringLiteral("Emulation.setUserAgentOverride"),
-                         {{QStringLiteral("userAgent"), *agent}, {QStringLiteral("platform"), device.model}},
-                         {}});
-    return setUp;
+    session_.command(method, params, std::move(reply));
 }
 
 void ChromiumWebView::load(const QUrl &url) {
@@ -291,10 +155,10 @@ void ChromiumWebView::deliverResults(const QString &results) {
 
 void ChromiumWebView::eventReceived(const QString &sessionId, const QString &method,
                                     const QJsonObject &params) {
-    if (sessionId.isEmpty() || sessionId != sessionId_ || surface_.eventReceived(method, params))
+    if (!session_.isOwn(sessionId) || surface_.eventReceived(method, params))
         return;
     if (method == QLatin1String("Fetch.requestPaused"))
-        interceptor_.requestPaused(params, targetId_, url_);
+        interceptor_.requestPaused(params, session_.targetId(), url_);
     else if (method == QLatin1String("Runtime.bindingCalled"))
         bindingCalled(params);
     else if (method == QLatin1String("Runtime.consoleAPICalled"))
@@ -311,14 +175,14 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
     else if (method == QLatin1String("Page.frameNavigated"))
         frameNavigated(params.value(QStringLiteral("frame")).toObject());
     else if (method == QLatin1String("Page.navigatedWithinDocument") &&
-             params.value(QStringLiteral("frameId")).toString() == targetId_)
+             params.value(QStringLiteral("frameId")).toString() == session_.targetId())
         url_ = QUrl(params.value(QStringLiteral("url")).toString());
     else if (method == QLatin1String("Page.loadEventFired"))
         loadEventFired();
     else if (method == QLatin1String("Page.windowOpen"))
         newWindows_.windowOpened(params);
     else if (method == QLatin1String("Target.targetCreated"))
-        newWindows_.targetCreated(params, targetId_);
+        newWindows_.targetCreated(params, session_.targetId());
     else if (method == QLatin1String("Page.javascriptDialogOpening"))
         dialogs_.opening(params, surface_.item());
     else if (method == QLatin1String("Page.javascriptDialogClosed"))
@@ -334,14 +198,14 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
 void ChromiumWebView::contextCreated(const QJsonObject &context) {
     const QJsonObject aux = context.value(QStringLiteral("auxData")).toObject();
     if (aux.value(QStringLiteral("isDefault")).toBool() &&
-        aux.value(QStringLiteral("frameId")).toString() == targetId_)
+        aux.value(QStringLiteral("frameId")).toString() == session_.targetId())
         mainContexts_.insert(context.value(QStringLiteral("id")).toInt());
 }
 
 // A batch from the page's own main-frame document; sub-frames and other worlds are not heard.
 void ChromiumWebView::bindingCalled(const QJsonObject &params) {
     const int context = params.value(QStringLiteral("executionContextId")).toInt();
-    if (params.value(QStringLiteral("name")).toString() != QLatin1String(bindingName) ||
+    if (params.value(QStringLiteral("name")).toString() != QLatin1String(ChromiumPageSettings::bindingName) ||
         !mainContexts_.contains(context))
         return;
     const QString reply = handleBatch(params.value(QStringLiteral("payload")).toString());
@@ -357,7 +221,7 @@ void ChromiumWebView::tellConsole(const ChromiumConsole::Message &message) {
 
 void ChromiumWebView::frameNavigated(const QJsonObject &frame) {
     if (frame.contains(QStringLiteral("parentId")) ||
-        frame.value(QStringLiteral("id")).toString() != targetId_)
+        frame.value(QStringLiteral("id")).toString() != session_.targetId())
         return;
     const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
     if (!unreachable.isEmpty()) {

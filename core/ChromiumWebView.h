@@ -3,6 +3,7 @@
 #include "core/ChromiumConsole.h"
 #include "core/ChromiumDialogs.h"
 #include "core/ChromiumNewWindows.h"
+#include "core/ChromiumPageSession.h"
 #include "core/ChromiumPageSurface.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
@@ -16,7 +17,8 @@
 
 #include <vector>
 
-// A page's web view on the run's Chromium: one page target, attached in one session over the pipe.
+// A page's web view on the run's Chromium: one page target, attached in one session over the pipe
+// (ChromiumPageSession).
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
 // ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs, windows
@@ -25,12 +27,10 @@
 class ChromiumWebView : public WebView {
     Q_OBJECT
 public:
-    // The binding the page-side bridge hands its batches to, and the function that takes results.
-    static constexpr char bindingName[] = "__lumoBatch";
+    // The function of the page-side bridge that takes results.
     static constexpr char deliverFunction[] = "__lumoDeliver";
 
     explicit ChromiumWebView(DevToolsClient &client);
-    ~ChromiumWebView() override;
 
     QQuickItem *item() override { return surface_.item(); }
     void load(const QUrl &url) override;
@@ -40,24 +40,14 @@ public:
     QString title() const override { return title_; }
     LoadState loadState() const override;
     bool goBackInHistory() override;
-    QString devtoolsTargetId() const override { return targetId_; }
+    QString devtoolsTargetId() const override { return session_.targetId(); }
     void evaluateScript(const QString &script, ScriptCallback callback = {}) override;
     void deliverResults(const QString &results) override;
 
 private:
-    void createPage();
     void restore();
-    void attach(const QString &targetId);
     void command(const QString &method, const QJsonObject &params = {}, DevToolsClient::Reply reply = {});
-    struct Queued {
-        QString method;
-        QJsonObject params;
-        DevToolsClient::Reply reply;
-    };
-    static std::vector<Queued> pageSetUp();
-    void setUpPage();
     void emulateAgain(const QString &targetId);
-    void sendQueued();
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     void contextCreated(const QJsonObject &context);
     void bindingCalled(const QJsonObject &params);
@@ -71,16 +61,12 @@ private:
     bool reportsLoads() const;
 
     DevToolsClient &client_;
+    // First made, last gone: the parts below send their commands through it.
+    ChromiumPageSession session_;
     ChromiumRequestInterceptor interceptor_;
     ChromiumPageSurface surface_;
     ChromiumDialogs dialogs_;
     ChromiumNewWindows newWindows_;
-    QString targetId_;
-    QString sessionId_;
-    // Commands given before the session was attached, in order.
-    std::vector<Queued> queued_;
-    // Settings of the page not yet answered; commands wait for them.
-    int settingsWaiting_ = 0;
     QUrl url_;
     // The current history entry's title, read after each load.
     QString title_;
