@@ -20,6 +20,13 @@ bool isWebView(const QQuickItem *item) {
     return described && described->role() == ElementRole::WebPage;
 }
 
+// Whether the item itself takes presses. A MouseArea's `enabled` is its own, apart from the item's:
+// one that is off lets presses through to what lies below, and its children still take theirs.
+bool takesPresses(const QQuickItem *item) {
+    return ((item->acceptedMouseButtons() & Qt::LeftButton) || item->acceptTouchEvents()) &&
+           item->property("enabled").toBool();
+}
+
 // The item a press at the point goes to, as the window delivers it: the top-most visible, enabled
 // item under the point that takes presses; a web view takes them for its whole area.
 const QQuickItem *pressTarget(const QQuickItem *item, const QPointF &scenePoint) {
@@ -34,8 +41,7 @@ const QQuickItem *pressTarget(const QQuickItem *item, const QPointF &scenePoint)
     for (auto child = children.crbegin(); child != children.crend(); ++child)
         if (const QQuickItem *found = pressTarget(*child, scenePoint))
             return found;
-    const bool takesPresses = (item->acceptedMouseButtons() & Qt::LeftButton) || item->acceptTouchEvents();
-    return takesPresses && inside ? item : nullptr;
+    return inside && takesPresses(item) ? item : nullptr;
 }
 
 } // namespace

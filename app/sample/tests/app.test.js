@@ -21,6 +21,25 @@ test('blocking progress shows an overlay until stopped', async () => {
   await lumo.waitFor({ role: 'overlay', gone: true });
 });
 
+test('a finger reaches the page through a non-blocking progress, not through a blocking one', async () => {
+  const page = await lumo.page();
+  const taps = () => page.$eval('#progress-taps', element => element.textContent.replace(/\D/g, ''));
+  // A point of the page outside the progress box, on the screen (the status bar is 20 points high).
+  const rect = await page.$eval('#progress-taps', element => element.getBoundingClientRect().toJSON());
+  const point = { x: rect.right - 10, y: 20 + rect.top + rect.height / 2 };
+  for (const [button, counted] of [['#progress-free', '1'], ['#progress-blocking', '0']]) {
+    await page.click(button);
+    await lumo.waitFor({ role: 'overlay', name: '加载中…' });
+    assert.equal(await taps(), '0', `the tap on ${button} itself is not counted`);
+    await lumo.tap(point);
+    if (counted === '1')
+      await page.waitForFunction(() => /1$/.test(document.getElementById('progress-taps').textContent));
+    assert.equal(await taps(), counted, button);
+    await page.evaluate(() => lumo.exec('ExtendApp', 'progressStop', []));
+    await lumo.waitFor({ role: 'overlay', gone: true });
+  }
+});
+
 test('a text document previews, and its encoding can change', async () => {
   await (await lumo.page()).click('#open-text');
   await lumo.waitForEvent('screenShown', event => event.screen === 'PreviewScreen');
