@@ -12,9 +12,9 @@ class CameraDevice;
 
 // The one camera of the process, shared by every scanner: the system camera (the back camera unless
 // the front one is chosen) through the camera module, loaded when the system camera is first asked
-// about, or pictures standing in for it, shown one
-// after another every half second, cycling. With pictures the torch is simulated and the front
-// camera shows their mirror images. It runs while at least one user has started it.
+// about, or pictures standing in for it, shown one after another every half second, cycling; pictures
+// need no module. With pictures the torch is simulated and the front camera shows their mirror
+// images. It runs while at least one user has started it.
 class CameraSource : public QObject {
     Q_OBJECT
 public:
