@@ -12,6 +12,14 @@ CameraScreen::CameraScreen(CodeReader::Kinds kinds) : reader_(new FrameReader(ki
     connect(&CameraSource::shared(), &CameraSource::frameChanged, this, &CameraScreen::showFrame);
 }
 
+std::optional<QString> CameraScreen::whyScanningIsUnavailable() {
+    if (!CameraSource::shared().isAvailable())
+        return CameraSource::unavailableText;
+    if (!CodeReader::isAvailable())
+        return CodeReader::unavailableText;
+    return std::nullopt;
+}
+
 QQuickItem *CameraScreen::createScreen(const QUrl &source, const QVariantMap &properties) {
     auto *root = new QQuickItem;
     screen_ = QuickEngine::create(source, root, properties);

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <optional>
+
 class FrameReader;
 class QQuickItem;
 
@@ -17,6 +19,10 @@ class QQuickItem;
 class CameraScreen : public ViewController {
     Q_OBJECT
 public:
+    // Why a scan cannot start: no camera (CameraSource::unavailableText) or no code reader
+    // (CodeReader::unavailableText); nothing when it can.
+    static std::optional<QString> whyScanningIsUnavailable();
+
     bool isReading() const;
 
 protected:

@@ -1,15 +1,12 @@
 #include "platform/camera/CameraSource.h"
 
+#include "platform/camera/CameraDevice.h"
+#include "platform/modules/ModuleLibrary.h"
 #include "platform/storage/FileNameOrder.h"
 
-#include <QCamera>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMediaDevices>
-#include <QVideoFrame>
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -39,6 +36,8 @@ CameraSource &CameraSource::shared() {
     static CameraSource *source = new CameraSource; // lives until exit, like the camera itself
     return *source;
 }
+
+CameraSource::~CameraSource() = default;
 
 CameraSource::CameraSource() {
     pictureTimer_.setInterval(pictureIntervalMs);
@@ -90,16 +89,17 @@ void CameraSource::restore(const QList<QImage> &pictures) {
 }
 
 bool CameraSource::isAvailable() const {
-    return usesPictures() || !QMediaDevices::videoInputs().isEmpty();
+    if (usesPictures())
+        return true;
+    const CameraDevice *camera = systemCamera();
+    return camera && camera->isAvailable();
 }
 
 bool CameraSource::hasFrontCamera() const {
     if (usesPictures())
         return true;
-    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-    return std::any_of(devices.begin(), devices.end(), [](const QCameraDevice &device) {
-        return device.position() == QCameraDevice::FrontFace;
-    });
+    const CameraDevice *camera = systemCamera();
+    return camera && camera->hasFrontCamera();
 }
 
 void CameraSource::setUsingFrontCamera(bool front) {
@@ -117,15 +117,15 @@ void CameraSource::setUsingFrontCamera(bool front) {
 }
 
 bool CameraSource::hasTorch() const {
-    return usesPictures() || (camera_ && camera_->isTorchModeSupported(QCamera::TorchOn));
+    return usesPictures() || (systemCameraRunning_ && systemCamera()->hasTorch());
 }
 
 void CameraSource::setTorchOn(bool on) {
     if (on == torchOn_)
         return;
     torchOn_ = on;
-    if (camera_)
-        camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
+    if (systemCameraRunning_)
+        systemCamera()->setTorchOn(on);
     emit torchChanged(on);
 }
 
@@ -149,53 +149,31 @@ void CameraSource::startDevice() {
         pictureTimer_.start();
         return;
     }
-    const QCameraDevice device = chosenDevice();
-    if (device.isNull())
-        return;
-    if (!captureSession_) {
-        captureSession_ = std::make_unique<QMediaCaptureSession>();
-        videoSink_ = std::make_unique<QVideoSink>();
-        captureSession_->setVideoSink(videoSink_.get());
-        connect(videoSink_.get(), &QVideoSink::videoFrameChanged, this, &CameraSource::deviceFrameArrived);
-    }
-    camera_ = new QCamera(device, this);
-    connect(camera_, &QCamera::errorOccurred, this, [](QCamera::Error, const QString &text) {
-        qWarning().noquote() << "The camera failed:" << text;
-    });
-    captureSession_->setCamera(camera_);
-    if (torchOn_)
-        camera_->setTorchMode(QCamera::TorchOn);
-    camera_->start();
+    CameraDevice *camera = systemCamera();
+    systemCameraRunning_ =
+        camera && camera->start(usingFront_, torchOn_, [this](const QImage &frame) { setFrame(frame); });
 }
 
 void CameraSource::stopDevice() {
     pictureTimer_.stop();
-    if (!camera_)
+    if (!systemCameraRunning_)
         return;
-    camera_->stop();
-    captureSession_->setCamera(nullptr);
-    delete camera_;
-    camera_ = nullptr;
+    systemCamera()->stop();
+    systemCameraRunning_ = false;
 }
 
-QCameraDevice CameraSource::chosenDevice() const {
-    const QCameraDevice::Position wanted = usingFront_ ? QCameraDevice::FrontFace : QCameraDevice::BackFace;
-    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-    for (const QCameraDevice &device : devices) {
-        if (device.position() == wanted)
-            return device;
+CameraDevice *CameraSource::systemCamera() const {
+    if (!systemCameraLoaded_) {
+        systemCameraLoaded_ = true;
+        systemCamera_.reset(
+            ModuleLibrary::make<CameraDevice>(CameraDevice::moduleFile, CameraDevice::factory));
     }
-    // Desktop cameras mostly tell no position: the default one serves as the back camera.
-    return usingFront_ ? QCameraDevice() : QMediaDevices::defaultVideoInput();
+    return systemCamera_.get();
 }
 
 void CameraSource::showPicture() {
     pictureIndex_ = (pictureIndex_ + 1) % pictures_.size();
     setFrame(pictures_.at(pictureIndex_).mirrored(usingFront_, false));
-}
-
-void CameraSource::deviceFrameArrived(const QVideoFrame &frame) {
-    setFrame(frame.toImage());
 }
 
 void CameraSource::setFrame(const QImage &frame) {

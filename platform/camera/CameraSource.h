@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QCameraDevice>
 #include <QImage>
 #include <QList>
-#include <QMediaCaptureSession>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVideoSink>
 
 #include <memory>
 
-class QCamera;
-class QVideoFrame;
+class CameraDevice;
 
-// The one camera of the process, shared by every scanner: the system camera through QtMultimedia
-// (the back camera unless the front one is chosen), or pictures standing in for it, shown one
-// after another every half second, cycling. With pictures the torch is simulated and the front
-// camera shows their mirror images. It runs while at least one user has started it.
+// The one camera of the process, shared by every scanner: the system camera (the back camera unless
+// the front one is chosen) through the camera module, loaded when the system camera is first asked
+// about, or pictures standing in for it, shown one after another every half second, cycling; pictures
+// need no module. With pictures the torch is simulated and the front camera shows their mirror
+// images. It runs while at least one user has started it.
 class CameraSource : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +23,7 @@ public:
     static inline const QString unavailableText = QStringLiteral("No camera is available.");
 
     static CameraSource &shared();
+    ~CameraSource() override;
 
     // One picture file, or every picture in a folder in name order; none, with the reason, when the
     // path does not exist or holds no readable picture. Needs no running application.
@@ -67,17 +64,16 @@ private:
     void startDevice();
     void stopDevice();
     void showPicture();
-    void deviceFrameArrived(const QVideoFrame &frame);
     void setFrame(const QImage &frame);
-    QCameraDevice chosenDevice() const;
+    // The system camera, its module loaded on the first call; nullptr when the module cannot be.
+    CameraDevice *systemCamera() const;
 
     QList<QImage> pictures_;
     qsizetype pictureIndex_ = 0;
     QTimer pictureTimer_;
-    // Made when the system camera first starts, so that pictures never wake the media backend.
-    std::unique_ptr<QMediaCaptureSession> captureSession_;
-    std::unique_ptr<QVideoSink> videoSink_;
-    QCamera *camera_ = nullptr;
+    mutable std::unique_ptr<CameraDevice> systemCamera_;
+    mutable bool systemCameraLoaded_ = false;
+    bool systemCameraRunning_ = false;
     int users_ = 0;
     bool usingFront_ = false;
     bool torchOn_ = false;

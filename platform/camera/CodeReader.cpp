@@ -1,30 +1,27 @@
 #include "platform/camera/CodeReader.h"
 
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
+#include "platform/camera/CodeDecoder.h"
+#include "platform/modules/ModuleLibrary.h"
+
+#include <memory>
 
 namespace {
 
-ZXing::BarcodeFormats formatsOf(CodeReader::Kinds kinds) {
-    using ZXing::BarcodeFormat;
-    if (kinds == CodeReader::Kinds::Qr)
-        return BarcodeFormat::QRCode;
-    return BarcodeFormat::Aztec | BarcodeFormat::Code128 | BarcodeFormat::Code39 | BarcodeFormat::Code93 |
-           BarcodeFormat::EAN13 | BarcodeFormat::EAN8 | BarcodeFormat::PDF417 | BarcodeFormat::QRCode |
-           BarcodeFormat::UPCE | BarcodeFormat::ITF | BarcodeFormat::DataMatrix;
+// Loaded on the first call from whichever thread, once; kept until exit.
+const CodeDecoder *decoder() {
+    static const std::unique_ptr<CodeDecoder> loaded(
+        ModuleLibrary::make<CodeDecoder>(CodeDecoder::moduleFile, CodeDecoder::factory));
+    return loaded.get();
 }
 
 } // namespace
 
+bool CodeReader::isAvailable() {
+    return decoder() != nullptr;
+}
+
 std::optional<QString> CodeReader::read(const QImage &image, Kinds kinds) {
-    if (image.isNull())
+    if (image.isNull() || !decoder())
         return std::nullopt;
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(formatsOf(kinds)).setTryHarder(true));
-    if (!result.isValid())
-        return std::nullopt;
-    return QString::fromStdString(result.text());
+    return decoder()->read(image, kinds);
 }

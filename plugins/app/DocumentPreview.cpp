@@ -1,5 +1,7 @@
 #include "plugins/app/DocumentPreview.h"
 
+#include "platform/modules/ModuleLibrary.h"
+#include "plugins/app/PdfRenderer.h"
 #include "plugins/app/TextEncodings.h"
 
 #include <QFile>
@@ -7,7 +9,8 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPdfDocument>
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +39,13 @@ QImage onPaper(const QImage &page) {
     paper.fill(Qt::white);
     QPainter(&paper).drawImage(0, 0, page);
     return paper;
+}
+
+// Loaded with the first PDF previewed, once; kept until exit.
+const PdfRenderer *pdfRenderer() {
+    static const std::unique_ptr<PdfRenderer> loaded(
+        ModuleLibrary::make<PdfRenderer>(PdfRenderer::moduleFile, PdfRenderer::factory));
+    return loaded.get();
 }
 
 } // namespace
@@ -120,17 +130,13 @@ void DocumentPreview::loadImage() {
 }
 
 void DocumentPreview::loadPdf(int pageWidth) {
-    QPdfDocument document;
-    if (document.load(path_) != QPdfDocument::Error::None || document.pageCount() == 0) {
+    const PdfRenderer *renderer = pdfRenderer();
+    const std::optional<QList<QImage>> pages =
+        renderer ? renderer->render(path_, pageWidth, maxPdfPages) : std::nullopt;
+    if (!pages) {
         kind_ = Kind::Unsupported;
         return;
     }
-    const int pages = std::min(document.pageCount(), maxPdfPages);
-    for (int page = 0; page < pages; ++page) {
-        const QSizeF points = document.pagePointSize(page);
-        if (points.isEmpty())
-            continue;
-        const QSize size(pageWidth, qRound(pageWidth * points.height() / points.width()));
-        images_.append(onPaper(document.render(page, size)));
-    }
+    for (const QImage &page : *pages)
+        images_.append(onPaper(page));
 }

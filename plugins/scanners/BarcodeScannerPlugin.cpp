@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/LumoViewController.h"
-#include "platform/camera/CameraSource.h"
+#include "platform/camera/CameraScreen.h"
 #include "platform/device/DeviceProfile.h"
 #include "plugins/scanners/QrReaderViewController.h"
 
@@ -37,8 +37,8 @@ void BarcodeScannerPlugin::scan(const PluginCommand &command) {
         fail(command, unsupportedSystemText);
         return;
     }
-    if (!CameraSource::shared().isAvailable()) {
-        fail(command, CameraSource::unavailableText);
+    if (const std::optional<QString> unavailable = CameraScreen::whyScanningIsUnavailable()) {
+        fail(command, *unavailable);
         return;
     }
     scan_ = command;

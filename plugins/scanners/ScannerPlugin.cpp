@@ -1,6 +1,6 @@
 #include "plugins/scanners/ScannerPlugin.h"
 
-#include "platform/camera/CameraSource.h"
+#include "platform/camera/CameraScreen.h"
 #include "plugins/scanners/ScanViewController.h"
 
 namespace {
@@ -11,8 +11,8 @@ const bool registered =
 } // namespace
 
 void ScannerPlugin::scan(const PluginCommand &command) {
-    if (!CameraSource::shared().isAvailable()) {
-        fail(command, CameraSource::unavailableText);
+    if (const std::optional<QString> unavailable = CameraScreen::whyScanningIsUnavailable()) {
+        fail(command, *unavailable);
         return;
     }
     auto view =

@@ -2,7 +2,7 @@
 """Fails when a source file includes from a folder that the layering forbids.
 
 Dependencies point one way: platform <- core <- plugins <- app. Inside platform, storage and device
-are the ground, views and http stand on them, camera on views. A plugin group reaches another group
+are the ground (modules beside them, on nothing), views and http stand on them, camera on views. A plugin group reaches another group
 only through core. Tests and benchmarks may include anything.
 """
 import pathlib
@@ -12,10 +12,12 @@ import sys
 # folder of the including file -> folders it may include from (a prefix of the included path)
 ALLOWED = {
     "platform/storage": ["platform/storage"],
+    "platform/modules": ["platform/modules"],
     "platform/device": ["platform/device", "platform/storage"],
     "platform/http": ["platform/http", "platform/device", "platform/storage"],
     "platform/views": ["platform/views", "platform/device", "platform/storage"],
-    "platform/camera": ["platform/camera", "platform/views", "platform/device", "platform/storage"],
+    "platform/camera": ["platform/camera", "platform/views", "platform/device", "platform/storage",
+                        "platform/modules"],
     "platform/chromium": ["platform/chromium", "platform/device", "platform/storage"],
     "core": ["core", "platform"],
     "app": ["app", "plugins", "core", "platform"],

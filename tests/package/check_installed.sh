@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed tree of Lumo as a user meets it: PREFIX/bin/lumo-debug prints its version, runs
 # the installed sample headless (its start page found, so exit status 0), and makes a new application
-# with --init that runs too; the manual page, desktop entry, icon, typings and the test client are in place.
+# with --init that runs too; the manual page, desktop entry, icon, typings and the test client are in place,
+# and the modules loaded on first use (camera, codes, PDF) are installed in lib/lumo and load.
 # usage: check_installed.sh PREFIX
 #        check_installed.sh --install BUILD_DIR   (cmake --install into a temporary prefix first)
 set -euo pipefail
@@ -30,6 +31,8 @@ done
 grep -qF '\fB\-\-quit\-after' "$prefix/share/man/man1/lumo-debug.1" || fail "the manual page lacks the options"
 grep -q '"name": "lumo-test"' "$prefix/share/lumo/testing/package.json" || fail "share/lumo/testing is not lumo-test"
 [[ ! -e $prefix/share/lumo/sample/tests/node_modules ]] || fail "the sample's tests ship a node_modules folder"
+
+"$(dirname "$0")/check_modules.sh" "$lumo" "$prefix/lib/lumo" || fail "the modules"
 
 version=$("$lumo" --version)
 [[ $version =~ ^lumo-debug\ [0-9]+\.[0-9]+ ]] || fail "--version printed '$version'"

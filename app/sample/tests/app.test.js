@@ -51,6 +51,14 @@ test('a text document previews, and its encoding can change', async () => {
   await lumo.waitFor({ text: '这是一个用 GB18030 编码保存的文本文件' });
 });
 
+test('a PDF previews its pages', async () => {
+  await (await lumo.page()).click('#open-pdf');
+  await lumo.waitForEvent('screenShown', event => event.screen === 'PreviewScreen');
+  await lumo.waitFor({ text: 'sample.pdf' });
+  const shown = await lumo.screen();
+  assert.ok(!shown.some(element => element.text === 'This file cannot be displayed.'), JSON.stringify(shown));
+});
+
 test('a variable set in one page is read in another', async () => {
   const page = await lumo.page();
   await page.click('#var-set');
