@@ -137,7 +137,8 @@ void DevToolsPipeRelay::relayToPage(HttpConnection *connection, const HttpReques
 
 void DevToolsPipeRelay::relay(HttpConnection *connection, const HttpRequest &request,
                               const QString &pageTarget) {
-    new DevToolsPipeSession(connection->release(), request.header("sec-websocket-key"), pageTarget, this);
+    new DevToolsPipeSession(connection->release(), request.header("sec-websocket-key"), pageTarget, *this,
+                            this);
 }
 
 void DevToolsPipeRelay::send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered) {

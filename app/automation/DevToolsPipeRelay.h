@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/automation/DevToolsPipeSessionHost.h"
 #include "app/automation/PageRelay.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-
-#include <functional>
 
 class DevToolsClient;
 class DevToolsPipeSession;
@@ -19,22 +18,18 @@ class DevToolsPipeSession;
 // client reaches no session it does not hold (the pipe's own sessions, which the pages run on, least).
 // A page's device emulation is per session in the browser: what a client does that undoes it (a
 // capture beyond the viewport, a clear, leaving with an emulation of its own) has the page set it again.
-class DevToolsPipeRelay : public QObject, public PageRelay {
+class DevToolsPipeRelay : public QObject, public PageRelay, public DevToolsPipeSessionHost {
     Q_OBJECT
 public:
-    using Answered = std::function<void(const QJsonObject &answer)>;
-
     DevToolsPipeRelay(DevToolsClient &client, quint16 ownPort, QObject *parent);
     ~DevToolsPipeRelay() override;
 
     void discover(const HttpRequest &request, const AutomationAnswer &answer) override;
     void upgrade(HttpConnection *connection, const HttpRequest &request) override;
 
-    // A command of the session's onto the pipe; a session attached by it is the session's.
-    void send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered);
-    bool holds(const DevToolsPipeSession *session, const QString &sessionId) const;
-    // The session's client has gone: its sessions on the pipe are detached.
-    void leave(DevToolsPipeSession *session, const QString &rootSession);
+    void send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered) override;
+    bool holds(const DevToolsPipeSession *session, const QString &sessionId) const override;
+    void leave(DevToolsPipeSession *session, const QString &rootSession) override;
 
 private:
     using Made = std::function<AutomationReply(const QJsonObject &result)>;
