@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 
-class DevToolsPipeSessionHost;
+class DevToolsPipeSessions;
 class RelayClientSocket;
 class QTcpSocket;
 
@@ -19,7 +19,7 @@ public:
     // pageTarget: empty for a client of the browser. The socket still holds its upgrade request,
     // answered once the root session is attached.
     DevToolsPipeSession(QTcpSocket *client, const QByteArray &key, const QString &pageTarget,
-                        DevToolsPipeSessionHost &host, QObject *parent);
+                        DevToolsPipeSessions &pipe, QObject *parent);
 
     // A message of the pipe for one of the client's sessions (an answer carries the client's id).
     void fromBrowser(QJsonObject message);
@@ -34,7 +34,7 @@ private:
     void toBrowser(QJsonObject command);
     void toClient(const QJsonObject &message);
 
-    DevToolsPipeSessionHost &host_;
+    DevToolsPipeSessions &pipe_;
     RelayClientSocket *socket_;
     DevToolsProtocol protocol_;
     QString root_;
