@@ -19,13 +19,14 @@ QByteArray text(const QJsonObject &object) {
 }
 
 WebSocketStream::Peer inspector() {
-    return {false,
-            false,
-            DevToolsSession::maxInspectorMessageBytes,
-            QStringLiteral("The web inspector sent a message larger than 64 MB."),
-            QStringLiteral("The web inspector masked its frames."),
-            QStringLiteral("The web inspector sent a text message that is not UTF-8."),
-            QStringLiteral("The web inspector reads too slowly: more than 64 MB waited to be sent to it.")};
+    return {.masks = false,
+            .textOnly = false,
+            .maxMessageBytes = DevToolsSession::maxInspectorMessageBytes,
+            .tooLarge = QStringLiteral("The web inspector sent a message larger than 64 MB."),
+            .wrongMask = QStringLiteral("The web inspector masked its frames."),
+            .notUtf8 = QStringLiteral("The web inspector sent a text message that is not UTF-8."),
+            .readsSlowly = QStringLiteral(
+                "The web inspector reads too slowly: more than 64 MB waited to be sent to it.")};
 }
 
 } // namespace

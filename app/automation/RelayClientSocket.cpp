@@ -12,13 +12,14 @@ namespace {
 constexpr int closeWaitMs = 10000;
 
 WebSocketStream::Peer client() {
-    return {true,
-            true,
-            RelayClientSocket::maxMessageBytes,
-            QStringLiteral("A message is larger than 16 MB."),
-            QStringLiteral("A client's frames must be masked."),
-            QStringLiteral("A text message is not UTF-8."),
-            QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it.")};
+    return {.masks = true,
+            .textOnly = true,
+            .maxMessageBytes = RelayClientSocket::maxMessageBytes,
+            .tooLarge = QStringLiteral("A message is larger than 16 MB."),
+            .wrongMask = QStringLiteral("A client's frames must be masked."),
+            .notUtf8 = QStringLiteral("A text message is not UTF-8."),
+            .readsSlowly =
+                QStringLiteral("The client reads too slowly: more than 64 MB waited to be sent to it.")};
 }
 
 } // namespace
