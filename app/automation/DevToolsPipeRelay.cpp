@@ -22,27 +22,11 @@ bool isListed(const QJsonObject &info) {
            !DevToolsProtocol::isSpare(info.value(QStringLiteral("url")).toString());
 }
 
-// Commands after which the browser puts the page's emulation back to the sender's own (none).
-bool undoesEmulation(const QJsonObject &command) {
-    const QString method = command.value(QStringLiteral("method")).toString();
-    return method == QLatin1String("Emulation.clearDeviceMetricsOverride") ||
-           (method == QLatin1String("Page.captureScreenshot") &&
-            command.value(QStringLiteral("params"))
-                .toObject()
-                .value(QStringLiteral("captureBeyondViewport"))
-                .toBool());
-}
-
-bool attaches(const QString &method) {
-    return method == QLatin1String("Target.attachToTarget") ||
-           method == QLatin1String("Target.attachToBrowserTarget");
-}
-
 } // namespace
 
 DevToolsPipeRelay::DevToolsPipeRelay(DevToolsClient &client, quint16 ownPort, QObject *parent)
     : QObject(parent), client_(client), ownPort_(ownPort),
-      browserId_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      browserId_(QUuid::createUuid().toString(QUuid::WithoutBraces)), sessions_(client) {
     connect(&client_, &DevToolsClient::eventReceived, this, &DevToolsPipeRelay::eventReceived);
 }
 
@@ -137,62 +121,8 @@ void DevToolsPipeRelay::relayToPage(HttpConnection *connection, const HttpReques
 
 void DevToolsPipeRelay::relay(HttpConnection *connection, const HttpRequest &request,
                               const QString &pageTarget) {
-    new DevToolsPipeSession(connection->release(), request.header("sec-websocket-key"), pageTarget, this);
-}
-
-void DevToolsPipeRelay::send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered) {
-    const bool attaching = attaches(command.value(QStringLiteral("method")).toString());
-    const QString target =
-        attaching
-            ? command.value(QStringLiteral("params")).toObject().value(QStringLiteral("targetId")).toString()
-            : QString();
-    const QString disturbed =
-        undoesEmulation(command) ? targetOf_.value(command.value(sessionIdKey).toString()) : QString();
-    // A root session (attached from the pipe itself) for a client that has gone meanwhile is detached.
-    const bool root = !command.contains(sessionIdKey);
-    client_.forward(command, [this, from = QPointer<DevToolsPipeSession>(from), attaching, root, target,
-                              disturbed, answered = std::move(answered)](const QJsonObject &answer) {
-        if (!disturbed.isEmpty())
-            client_.tellEmulationDisturbed(disturbed);
-        const QString attached =
-            answer.value(QStringLiteral("result")).toObject().value(sessionIdKey).toString();
-        if (!from) {
-            if (attaching && root && !attached.isEmpty())
-                client_.send(QStringLiteral("Target.detachFromTarget"), {{sessionIdKey, attached}});
-            return;
-        }
-        if (attaching && !attached.isEmpty()) {
-            holders_.insert(attached, from);
-            if (!target.isEmpty())
-                targetOf_.insert(attached, target);
-        }
-        answered(answer);
-    });
-}
-
-bool DevToolsPipeRelay::holds(const DevToolsPipeSession *session, const QString &sessionId) const {
-    return holders_.value(sessionId) == session;
-}
-
-void DevToolsPipeRelay::leave(DevToolsPipeSession *session, const QString &rootSession) {
-    QStringList targets;
-    for (auto it = holders_.begin(); it != holders_.end();) {
-        if (it.value() && it.value() != session) {
-            ++it;
-            continue;
-        }
-        targets << targetOf_.take(it.key());
-        it = holders_.erase(it);
-    }
-    targets.removeAll(QString());
-    // Its child sessions go with it, and a page waiting for it to start runs on; the pages it was
-    // attached to take their own emulation again.
-    if (!rootSession.isEmpty())
-        client_.send(QStringLiteral("Target.detachFromTarget"), {{sessionIdKey, rootSession}}, {},
-                     [this, targets](const QJsonObject &, const QString &) {
-                         for (const QString &target : targets)
-                             client_.tellEmulationDisturbed(target);
-                     });
+    new DevToolsPipeSession(connection->release(), request.header("sec-websocket-key"), pageTarget, sessions_,
+                            this);
 }
 
 // Events of the pipe's own sessions (no holder) are not relayed; a client's root session detached
@@ -201,32 +131,25 @@ void DevToolsPipeRelay::eventReceived(const QString &sessionId, const QString &m
                                       const QJsonObject &params) {
     if (sessionId.isEmpty() && method == QLatin1String("Target.detachedFromTarget")) {
         const QString detached = params.value(sessionIdKey).toString();
-        if (const QPointer<DevToolsPipeSession> holder = holders_.value(detached)) {
-            forget(detached);
+        if (auto *holder = qobject_cast<DevToolsPipeSession *>(sessions_.holder(detached))) {
+            sessions_.forget(detached);
             holder->rootGone();
         }
         return;
     }
-    DevToolsPipeSession *holder = holders_.value(sessionId);
+    auto *holder = qobject_cast<DevToolsPipeSession *>(sessions_.holder(sessionId));
     if (!holder)
         return;
-    if (method == QLatin1String("Target.attachedToTarget")) {
-        const QString attached = params.value(sessionIdKey).toString();
-        holders_.insert(attached, holder);
-        targetOf_.insert(attached, params.value(QStringLiteral("targetInfo"))
-                                       .toObject()
-                                       .value(QStringLiteral("targetId"))
-                                       .toString());
-    } else if (method == QLatin1String("Target.detachedFromTarget")) {
-        forget(params.value(sessionIdKey).toString());
-    }
+    if (method == QLatin1String("Target.attachedToTarget"))
+        sessions_.hold(params.value(sessionIdKey).toString(), holder,
+                       params.value(QStringLiteral("targetInfo"))
+                           .toObject()
+                           .value(QStringLiteral("targetId"))
+                           .toString());
+    else if (method == QLatin1String("Target.detachedFromTarget"))
+        sessions_.forget(params.value(sessionIdKey).toString());
     holder->fromBrowser(
         {{QStringLiteral("method"), method}, {QStringLiteral("params"), params}, {sessionIdKey, sessionId}});
-}
-
-void DevToolsPipeRelay::forget(const QString &sessionId) {
-    holders_.remove(sessionId);
-    targetOf_.remove(sessionId);
 }
 
 QString DevToolsPipeRelay::webSocketUrl(const QString &path) const {

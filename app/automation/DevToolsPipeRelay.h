@@ -1,40 +1,29 @@
 #pragma once
 
+#include "app/automation/DevToolsPipeSessions.h"
 #include "app/automation/PageRelay.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
 class DevToolsClient;
-class DevToolsPipeSession;
 
 // The Chromium engine's pages behind the endpoint's token, over the browser's own pipe (the browser
 // opens no port): discovery answered from the pipe, and each WebSocket client given a DevTools
 // session of its own on it (the browser's, or a page's). The pipe carries everyone's messages: the
-// relay knows which client holds each session, so answers and events reach that client only, and a
-// client reaches no session it does not hold (the pipe's own sessions, which the pages run on, least).
-// A page's device emulation is per session in the browser: what a client does that undoes it (a
-// capture beyond the viewport, a clear, leaving with an emulation of its own) has the page set it again.
+// relay knows which client holds each session (DevToolsPipeSessions), so answers and events reach
+// that client only, and a client reaches no session it does not hold (the pipe's own sessions, which
+// the pages run on, least).
 class DevToolsPipeRelay : public QObject, public PageRelay {
     Q_OBJECT
 public:
-    using Answered = std::function<void(const QJsonObject &answer)>;
-
     DevToolsPipeRelay(DevToolsClient &client, quint16 ownPort, QObject *parent);
     ~DevToolsPipeRelay() override;
 
     void discover(const HttpRequest &request, const AutomationAnswer &answer) override;
     void upgrade(HttpConnection *connection, const HttpRequest &request) override;
-
-    // A command of the session's onto the pipe; a session attached by it is the session's.
-    void send(DevToolsPipeSession *from, const QJsonObject &command, Answered answered);
-    bool holds(const DevToolsPipeSession *session, const QString &sessionId) const;
-    // The session's client has gone: its sessions on the pipe are detached.
-    void leave(DevToolsPipeSession *session, const QString &rootSession);
 
 private:
     using Made = std::function<AutomationReply(const QJsonObject &result)>;
@@ -45,13 +34,10 @@ private:
     void relayToPage(HttpConnection *connection, const HttpRequest &request);
     void relay(HttpConnection *connection, const HttpRequest &request, const QString &pageTarget);
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
-    void forget(const QString &sessionId);
     QString webSocketUrl(const QString &path) const;
 
     DevToolsClient &client_;
     quint16 ownPort_;
     QString browserId_;
-    QHash<QString, QPointer<DevToolsPipeSession>> holders_;
-    // The target of each client's session that has one (a page's, a worker's).
-    QHash<QString, QString> targetOf_;
+    DevToolsPipeSessions sessions_;
 };

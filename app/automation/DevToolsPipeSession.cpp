@@ -1,6 +1,6 @@
 #include "app/automation/DevToolsPipeSession.h"
 
-#include "app/automation/DevToolsPipeRelay.h"
+#include "app/automation/DevToolsPipeSessions.h"
 #include "app/automation/RelayClientSocket.h"
 #include "app/automation/WebSocketFrame.h"
 
@@ -17,15 +17,15 @@ QByteArray text(const QJsonObject &object) {
 } // namespace
 
 DevToolsPipeSession::DevToolsPipeSession(QTcpSocket *client, const QByteArray &key, const QString &pageTarget,
-                                         DevToolsPipeRelay *relay)
-    : QObject(relay), relay_(relay), socket_(new RelayClientSocket(client, this)),
+                                         DevToolsPipeSessions &pipe, QObject *parent)
+    : QObject(parent), pipe_(pipe), socket_(new RelayClientSocket(client, this)),
       protocol_(
           !pageTarget.isEmpty(), [this](const QJsonObject &message) { toClient(message); },
           [this](const QJsonObject &command) { toBrowser(command); }) {
     connect(socket_, &RelayClientSocket::messageReceived, this, &DevToolsPipeSession::fromClient);
     connect(socket_, &RelayClientSocket::ended, this, [this] {
         left_ = true;
-        relay_->leave(this, root_);
+        pipe_.leave(this, root_);
         deleteLater();
     });
     attach(key, pageTarget);
@@ -39,10 +39,10 @@ void DevToolsPipeSession::attach(const QByteArray &key, const QString &pageTarge
             : QJsonObject{{QStringLiteral("method"), QStringLiteral("Target.attachToTarget")},
                           {QStringLiteral("params"), QJsonObject{{QStringLiteral("targetId"), pageTarget},
                                                                  {QStringLiteral("flatten"), true}}}};
-    relay_->send(this, command, [this, key](const QJsonObject &answer) {
+    pipe_.send(this, command, [this, key](const QJsonObject &answer) {
         root_ = answer.value(QStringLiteral("result")).toObject().value(sessionIdKey).toString();
         if (left_)
-            relay_->leave(this, root_);
+            pipe_.leave(this, root_);
         else if (root_.isEmpty())
             socket_->refuse(
                 AutomationReply::error(502, QStringLiteral("The browser did not attach the relay: %1.")
@@ -55,11 +55,11 @@ void DevToolsPipeSession::attach(const QByteArray &key, const QString &pageTarge
     });
 }
 
-void DevToolsPipeSession::fromClient(const QByteArray &message) {
-    const DevToolsProtocol::Verdict verdict = protocol_.fromClient(message);
+void DevToolsPipeSession::fromClient(const WebSocketStream::Message &message) {
+    const DevToolsProtocol::Verdict verdict = protocol_.fromClient(message.payload);
     if (verdict == DevToolsProtocol::Verdict::Kept)
         return;
-    const QJsonDocument command = QJsonDocument::fromJson(message);
+    const QJsonDocument command = QJsonDocument::fromJson(message.payload.toByteArray());
     if (verdict == DevToolsProtocol::Verdict::NotACommand || !command.isObject()) {
         socket_->close(WebSocketFrame::CloseWrongData, QStringLiteral("A command must be a JSON object."));
         return;
@@ -73,7 +73,7 @@ void DevToolsPipeSession::toBrowser(QJsonObject command) {
     const QJsonValue id = command.take(QStringLiteral("id"));
     if (!command.contains(sessionIdKey))
         command.insert(sessionIdKey, root_);
-    else if (!relay_->holds(this, command.value(sessionIdKey).toString())) {
+    else if (!pipe_.holds(this, command.value(sessionIdKey).toString())) {
         toClient(
             {{QStringLiteral("id"), id},
              {sessionIdKey, command.value(sessionIdKey)},
@@ -82,7 +82,7 @@ void DevToolsPipeSession::toBrowser(QJsonObject command) {
                           {QStringLiteral("message"), QStringLiteral("Session with given id not found.")}}}});
         return;
     }
-    relay_->send(this, command, [this, id](QJsonObject answer) {
+    pipe_.send(this, command, [this, id](QJsonObject answer) {
         answer.insert(QStringLiteral("id"), id);
         fromBrowser(std::move(answer));
     });

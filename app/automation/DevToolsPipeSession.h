@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/automation/DevToolsProtocol.h"
+#include "app/automation/WebSocketStream.h"
 
 #include <QJsonObject>
 #include <QObject>
 
-class DevToolsPipeRelay;
+class DevToolsPipeSessions;
 class RelayClientSocket;
 class QTcpSocket;
 
@@ -18,7 +19,7 @@ public:
     // pageTarget: empty for a client of the browser. The socket still holds its upgrade request,
     // answered once the root session is attached.
     DevToolsPipeSession(QTcpSocket *client, const QByteArray &key, const QString &pageTarget,
-                        DevToolsPipeRelay *relay);
+                        DevToolsPipeSessions &pipe, QObject *parent);
 
     // A message of the pipe for one of the client's sessions (an answer carries the client's id).
     void fromBrowser(QJsonObject message);
@@ -29,11 +30,11 @@ public:
 
 private:
     void attach(const QByteArray &key, const QString &pageTarget);
-    void fromClient(const QByteArray &text);
+    void fromClient(const WebSocketStream::Message &message);
     void toBrowser(QJsonObject command);
     void toClient(const QJsonObject &message);
 
-    DevToolsPipeRelay *relay_;
+    DevToolsPipeSessions &pipe_;
     RelayClientSocket *socket_;
     DevToolsProtocol protocol_;
     QString root_;

@@ -2,24 +2,25 @@
 
 #include "app/automation/AutomationReply.h"
 #include "app/automation/DevToolsProtocol.h"
-#include "app/automation/WebSocketFrame.h"
+#include "app/automation/WebSocketStream.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 
 class QTcpSocket;
+class RelayClientSocket;
 
 // One client of the DevTools relay and its own connection to the engine's inspector: the WebSocket
-// transport of both sides. Frames pass through as they were read, in place (a client's masked anew),
-// except what the protocol keeps (DevToolsProtocol).
+// transport of both sides (RelayClientSocket the client's, a WebSocketStream the inspector's).
+// Frames pass through as they were read, in place (a client's masked anew), except what the protocol
+// keeps (DevToolsProtocol).
 class DevToolsSession : public QObject {
     Q_OBJECT
 public:
-    // Bytes waiting to be sent to either side before the session closes; they are dropped then, so
-    // that the close and its reason reach the client first.
-    static constexpr qint64 maxBufferedBytes = 64 * 1024 * 1024;
-    static constexpr qint64 maxClientMessageBytes = 16 * 1024 * 1024;
+    // The inspector is the engine's own and may send more than a client (a large screenshot), but
+    // not without bound.
+    static constexpr qint64 maxInspectorMessageBytes = 64 * 1024 * 1024;
 
     // The client's socket still holds its upgrade request: it is answered once the inspector's own
     // handshake is through (or refused when the inspector cannot be reached).
@@ -31,50 +32,26 @@ public:
     void goAway(const QString &reason);
 
 private:
-    // A side's bytes read but not yet relayed, and a fragmented message being gathered.
-    struct Incoming {
-        QByteArray buffer;
-        QByteArray message;
-        quint8 opcode = 0;
-        bool gathering = false;
-    };
-    // Frames for a side that did not take them yet, beyond what its socket holds.
-    struct Outgoing {
-        QList<QByteArray> frames;
-        qint64 bytes = 0;
-    };
-
     void askInspector();
     void readInspectorAnswer();
     void refuse(const AutomationReply &reply);
     void open();
-    void readClient();
-    void readInspector();
-    void readFrames(QTcpSocket *socket, Incoming &incoming, bool clientSide);
-    void take(const WebSocketFrame &frame, char *bytes, Incoming &incoming, bool clientSide);
-    static qint64 maxMessageBytes(bool clientSide);
-    void endTooLarge(bool clientSide);
-    bool admit(quint8 opcode, QByteArrayView message, bool clientSide);
-    void control(quint8 opcode, QByteArrayView payload, bool clientSide);
-    void closedByClient(QByteArrayView payload);
+    void fromClient(const WebSocketStream::Message &message);
+    void fromInspector(const WebSocketStream::Message &message);
+    bool passesOn(DevToolsProtocol::Verdict verdict);
     void toClient(const QJsonObject &message);
     void toInspector(const QJsonObject &command);
-    void send(QTcpSocket *to, QByteArrayView frame);
-    void put(QTcpSocket *to, QByteArrayView frame);
-    void drain(QTcpSocket *to);
     void end(quint16 code, const QString &reason);
 
-    QTcpSocket *client_;
-    QTcpSocket *inspector_;
+    RelayClientSocket *client_;
+    QTcpSocket *inspectorSocket_;
+    WebSocketStream *inspector_;
     QByteArray clientKey_;
     QByteArray inspectorKey_;
+    QByteArray inspectorAnswer_;
     QString path_;
     quint16 inspectorLocalPort_ = 0;
     QTimer handshakeTimer_;
-    Incoming fromClient_;
-    Incoming fromInspector_;
-    Outgoing toClient_;
-    Outgoing toInspector_;
     DevToolsProtocol protocol_;
     bool open_ = false;
     bool ended_ = false;
