@@ -3,7 +3,6 @@
 #include "core/ChromiumConsole.h"
 #include "core/ChromiumDownloads.h"
 #include "core/ChromiumPageSettings.h"
-#include "core/ChromiumWindowHold.h"
 #include "core/WwwOrigin.h"
 
 #include <QJsonArray>
@@ -53,7 +52,6 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
     connect(&client_, &DevToolsClient::eventReceived, this, &ChromiumWebView::eventReceived);
     connect(&client_, &DevToolsClient::emulationDisturbed, this, &ChromiumWebView::emulateAgain);
     ChromiumDownloads::denyIn(client_);
-    ChromiumWindowHold::startFor(client_);
     connect(&client_, &DevToolsClient::reopened, this, &ChromiumWebView::restore);
     connect(&session_, &ChromiumPageSession::failed, this,
             [this](const QString &reason) { finishLoad(false, reason); });
