@@ -207,8 +207,10 @@ void ChromiumWebView::bindingCalled(const QJsonObject &params) {
         return;
     const QString name = params.value(QStringLiteral("name")).toString();
     const QString payload = params.value(QStringLiteral("payload")).toString();
-    if (name == QLatin1String(ChromiumPageTitle::bindingName))
+    if (name == QLatin1String(ChromiumPageTitle::bindingName)) {
         title_.toldByPage(payload);
+        return;
+    }
     if (name != QLatin1String(ChromiumPageSettings::bindingName))
         return;
     const QString reply = handleBatch(payload);
