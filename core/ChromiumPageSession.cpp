@@ -1,6 +1,7 @@
 #include "core/ChromiumPageSession.h"
 
 #include "core/ChromiumPageSettings.h"
+#include "core/ChromiumWindowHold.h"
 
 #include <QPointer>
 
@@ -8,6 +9,9 @@
 
 ChromiumPageSession::ChromiumPageSession(DevToolsClient &client, QObject *parent)
     : QObject(parent), client_(client) {
+    // Before the first page is made, so that every page's windows are held, and again before the
+    // pages made anew when the browser is started again (the hold hears of it first).
+    ChromiumWindowHold::startFor(client);
     create();
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/ChromiumCookieSync.h"
 #include "core/ChromiumDeviceMetrics.h"
-#include "core/ChromiumNewWindows.h"
 #include "core/ChromiumPageSurface.h"
+#include "core/ChromiumPageTitle.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/DocumentScripts.h"
 #include "platform/device/DeviceProfile.h"
@@ -43,7 +43,9 @@ std::vector<ChromiumPageSettings::Setting> ChromiumPageSettings::all() {
          {{QStringLiteral("name"), QString::fromLatin1(ChromiumCookieSync::bindingName)}}},
         documentScript(ChromiumCookieSync::pageScript()),
         {QStringLiteral("Inspector.enable"), {}},
-        {ChromiumNewWindows::discoverMethod(), ChromiumNewWindows::discoverSettings()},
+        {QStringLiteral("Runtime.addBinding"),
+         {{QStringLiteral("name"), QString::fromLatin1(ChromiumPageTitle::bindingName)}}},
+        documentScript(ChromiumPageTitle::pageScript()),
         {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings()},
     };
     for (const QString &script : DocumentScripts::all())

@@ -37,13 +37,12 @@ ChromiumWebView::ChromiumWebView(DevToolsClient &client)
           command(method, params, std::move(reply));
       }),
       dialogs_([this](const QString &method, const QJsonObject &params) { command(method, params); }),
-      newWindows_([this](const QString &method, const QJsonObject &params) { client_.send(method, params); },
-                  [this](const QUrl &url) {
-                      if (allowsNavigation(url))
-                          navigate(url);
-                      else
-                          navigationRefused(url);
-                  }) {
+      newWindows_([this](const QUrl &url) {
+          if (allowsNavigation(url))
+              navigate(url);
+          else
+              navigationRefused(url);
+      }) {
     loadTimeout_.setSingleShot(true);
     loadTimeout_.setInterval(loadTimeoutMs);
     connect(&loadTimeout_, &QTimer::timeout, this, [this] {
@@ -65,6 +64,7 @@ void ChromiumWebView::restore() {
     loading_ = false;
     mainContexts_.clear();
     previousEntryId_ = -1;
+    title_.documentChanged();
     session_.makeAnew();
     // Blank documents too: the spare page is known by its blank address.
     if (!url_.isEmpty())
@@ -181,8 +181,6 @@ void ChromiumWebView::eventReceived(const QString &sessionId, const QString &met
         loadEventFired();
     else if (method == QLatin1String("Page.windowOpen"))
         newWindows_.windowOpened(params);
-    else if (method == QLatin1String("Target.targetCreated"))
-        newWindows_.targetCreated(params, session_.targetId());
     else if (method == QLatin1String("Page.javascriptDialogOpening"))
         dialogs_.opening(params, surface_.item());
     else if (method == QLatin1String("Page.javascriptDialogClosed"))
@@ -202,13 +200,20 @@ void ChromiumWebView::contextCreated(const QJsonObject &context) {
         mainContexts_.insert(context.value(QStringLiteral("id")).toInt());
 }
 
-// A batch from the page's own main-frame document; sub-frames and other worlds are not heard.
+// A batch or a title from the page's own main-frame document; sub-frames and other worlds are not heard.
 void ChromiumWebView::bindingCalled(const QJsonObject &params) {
     const int context = params.value(QStringLiteral("executionContextId")).toInt();
-    if (params.value(QStringLiteral("name")).toString() != QLatin1String(ChromiumPageSettings::bindingName) ||
-        !mainContexts_.contains(context))
+    if (!mainContexts_.contains(context))
         return;
-    const QString reply = handleBatch(params.value(QStringLiteral("payload")).toString());
+    const QString name = params.value(QStringLiteral("name")).toString();
+    const QString payload = params.value(QStringLiteral("payload")).toString();
+    if (name == QLatin1String(ChromiumPageTitle::bindingName)) {
+        title_.toldByPage(payload);
+        return;
+    }
+    if (name != QLatin1String(ChromiumPageSettings::bindingName))
+        return;
+    const QString reply = handleBatch(payload);
     if (reply.isEmpty())
         return;
     command(QStringLiteral("Runtime.evaluate"),
@@ -223,6 +228,7 @@ void ChromiumWebView::frameNavigated(const QJsonObject &frame) {
     if (frame.contains(QStringLiteral("parentId")) ||
         frame.value(QStringLiteral("id")).toString() != session_.targetId())
         return;
+    title_.documentChanged();
     const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
     if (!unreachable.isEmpty()) {
         url_ = QUrl(unreachable);
@@ -279,7 +285,8 @@ void ChromiumWebView::readHistory() {
                     return;
                 const int current = result.value(QStringLiteral("currentIndex")).toInt();
                 const QJsonArray entries = result.value(QStringLiteral("entries")).toArray();
-                self->title_ = entries.at(current).toObject().value(QStringLiteral("title")).toString();
+                self->title_.readFromHistory(
+                    entries.at(current).toObject().value(QStringLiteral("title")).toString());
                 const QJsonObject previous = entries.at(current - 1).toObject();
                 const bool blank =
                     previous.isEmpty() ||

@@ -5,6 +5,7 @@
 #include "core/ChromiumNewWindows.h"
 #include "core/ChromiumPageSession.h"
 #include "core/ChromiumPageSurface.h"
+#include "core/ChromiumPageTitle.h"
 #include "core/ChromiumRequestInterceptor.h"
 #include "core/WebView.h"
 #include "platform/chromium/DevToolsClient.h"
@@ -22,8 +23,8 @@
 // Command batches come through a binding (Runtime.addBinding), and each batch's answer goes back in one
 // Runtime.evaluate; the bridge script runs at document creation; paused requests go to a
 // ChromiumRequestInterceptor, console events to ChromiumConsole, dialogs to ChromiumDialogs, windows
-// it opens to ChromiumNewWindows; the device is emulated; the page is drawn and given input on the
-// screen by ChromiumPageSurface. A browser started again makes the page anew.
+// it opens to ChromiumNewWindows, its title to ChromiumPageTitle; the device is emulated; the page is drawn
+// and given input on the screen by ChromiumPageSurface. A browser started again makes the page anew.
 class ChromiumWebView : public WebView {
     Q_OBJECT
 public:
@@ -37,7 +38,7 @@ public:
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
     void reload() override;
     QUrl url() const override { return url_; }
-    QString title() const override { return title_; }
+    QString title() const override { return title_.text(); }
     LoadState loadState() const override;
     bool goBackInHistory() override;
     QString devtoolsTargetId() const override { return session_.targetId(); }
@@ -68,8 +69,7 @@ private:
     ChromiumDialogs dialogs_;
     ChromiumNewWindows newWindows_;
     QUrl url_;
-    // The current history entry's title, read after each load.
-    QString title_;
+    ChromiumPageTitle title_;
     bool loading_ = false;
     bool loaded_ = false;
     // Counts navigations, so that the answer to one replaced by another finishes nothing.

@@ -85,6 +85,35 @@ class ChromiumEngineTest : public QObject {
         QTest::newRow("qtwebengine") << "qtwebengine";
     }
 
+    // A copy of the fixture application whose page names the server where it says SERVER; empty when
+    // it could not be made.
+    QString appServedBy(const QString &name, const QString &page, const RawHttpServer &server) const {
+        const QString app = path(name);
+        QDirIterator files(TestApplication::fixtureAppDir(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString target = app + file.mid(TestApplication::fixtureAppDir().size());
+            QDir().mkpath(QFileInfo(target).path());
+            if (!QFile::copy(file, target))
+                return QString();
+        }
+        QFile served(app + QStringLiteral("/www/") + page);
+        if (!served.open(QIODevice::WriteOnly))
+            return QString();
+        served.write(readText(QDir(www()).filePath(page)).replace("SERVER", server.url("")).toUtf8());
+        return app;
+    }
+
+    // The page the application shows, as the automation endpoint's status tells it.
+    static QJsonObject shownPage(quint16 port) {
+        return AutomationClient::exchange(port, AutomationClient::request("GET", "/status", port), 30000)
+            .json()
+            .value("pages")
+            .toArray()
+            .first()
+            .toObject();
+    }
+
     void start(QProcess &process, const QStringList &arguments, const QString &browser = QString()) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("LUMO_ENGINE"));
@@ -271,6 +300,75 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
     }
 
+    // A window a page opens is shown in the page's own view under the access list, and the window the
+    // engine made for it sends no request of its own: the server hears the allowed page once (the
+    // view's load) and the refused one never.
+    void windowsMakeNoRequestOfTheirOwn_data() { bothEngines(); }
+    void windowsMakeNoRequestOfTheirOwn() {
+        QFETCH(QString, engine);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponder([](const RecordedRequest &) {
+            return RawHttpServer::response(
+                200,
+                "<!DOCTYPE html><title>allowed</title><script>console.log('allowed page shown')</script>",
+                {{"Content-Type", "text/html; charset=utf-8"}});
+        });
+        const QString serverPort = QString::number(QUrl(server.url()).port());
+        const QString app =
+            appServedBy(QStringLiteral("popups-app-%1").arg(engine), QStringLiteral("popups.html"), server);
+        QVERIFY(!app.isEmpty());
+        QProcess process;
+        const quint16 port =
+            AutomationClient::launch(process, path(QStringLiteral("popups-home-%1").arg(engine)),
+                                     {"--engine", engine, "--app", app, "--start-page", "popups.html"});
+        QVERIFY(port);
+        QString err;
+        const auto logged = [&](const QString &line) {
+            err += QString::fromUtf8(process.readAllStandardError());
+            return err.split(QLatin1Char('\n')).contains(line);
+        };
+        const auto tap = [&](int y) {
+            const QByteArray body = R"({"x":187,"y":)" + QByteArray::number(y) + "}";
+            return AutomationClient::exchange(port, AutomationClient::request("POST", "/tap", port, body),
+                                              30000)
+                .status;
+        };
+        const auto heard = [&](const QByteArray &target) {
+            return std::count_if(server.requests().begin(), server.requests().end(),
+                                 [&](const RecordedRequest &request) { return request.target == target; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownPage(port).value("title").toString() == QLatin1String("popups") &&
+                                     !shownPage(port).value("loading").toBool(),
+                                 60000);
+        QCOMPARE(tap(200), 200);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("ERROR: Internal navigation rejected - <allow> not set for "
+                                         "url='http://localhost:" +
+                                         serverPort + "/refused.html'"),
+                                  qPrintable(err), 30000);
+        QCOMPARE(tap(450), 200);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] allowed page shown"), qPrintable(err), 30000);
+        QCOMPARE(heard("/refused.html"), 0);
+        QCOMPARE(heard("/allowed.html"), 1);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+    }
+
+    // A title the page's script sets once it has loaded is the title the native side reads.
+    void titleFollowsThePage_data() { bothEngines(); }
+    void titleFollowsThePage() {
+        QFETCH(QString, engine);
+        QProcess process;
+        const quint16 port =
+            AutomationClient::launch(process, path(QStringLiteral("title-home-%1").arg(engine)),
+                                     {"--engine", engine, "--start-page", "title.html"});
+        QVERIFY(port);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPage(port).value("title").toString(), QStringLiteral("Set later"),
+                                  30000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(30000));
+    }
+
     // A cookie a plugin's response sets is sent by the page, one the page's script sets is sent by the
     // plugins, and one a plugin's response removes is gone from the page, as on the other engine.
     void cookiesSharedBothWays() {
@@ -293,19 +391,9 @@ private slots:
                                                {{"Content-Type", "text/html; charset=utf-8"}});
             return RawHttpServer::response(404);
         });
-        const QString app = path(QStringLiteral("cookies-app"));
-        QDirIterator files(TestApplication::fixtureAppDir(), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString target = app + file.mid(TestApplication::fixtureAppDir().size());
-            QDir().mkpath(QFileInfo(target).path());
-            QVERIFY(QFile::copy(file, target));
-        }
-        QFile startPage(app + QStringLiteral("/www/cookies.html"));
-        QVERIFY(startPage.open(QIODevice::WriteOnly));
-        startPage.write(
-            readText(QDir(www()).filePath("cookies.html")).replace("SERVER", server.url("")).toUtf8());
-        startPage.close();
+        const QString app =
+            appServedBy(QStringLiteral("cookies-app"), QStringLiteral("cookies.html"), server);
+        QVERIFY(!app.isEmpty());
         const QString log = path(QStringLiteral("cookies.log"));
         QProcess process;
         start(process, {"--engine", "chromium", "--app", app, "--home", path(QStringLiteral("cookies-home")),
