@@ -9,6 +9,11 @@ void ChromiumDownloads::denyIn(DevToolsClient &client) {
     if (denied == &client)
         return;
     denied = &client;
-    client.send(QStringLiteral("Browser.setDownloadBehavior"),
-                {{QStringLiteral("behavior"), QStringLiteral("deny")}});
+    // A browser started again has forgotten it.
+    const auto deny = [&client] {
+        client.send(QStringLiteral("Browser.setDownloadBehavior"),
+                    {{QStringLiteral("behavior"), QStringLiteral("deny")}});
+    };
+    deny();
+    QObject::connect(&client, &DevToolsClient::reopened, &client, deny);
 }

@@ -85,6 +85,15 @@ class ChromiumEngineTest : public QObject {
         QTest::newRow("qtwebengine") << "qtwebengine";
     }
 
+    // Kills the run's browser itself, not the helpers it gave its flags; false when there is not
+    // exactly one.
+    static bool killBrowserOf(const QProcess &process) {
+        QList<qint64> browser =
+            processesBelow(process.processId(), QStringLiteral("--remote-debugging-pipe"));
+        browser.removeIf([&](qint64 pid) { return parentOf(QString::number(pid)) != process.processId(); });
+        return browser.size() == 1 && ::kill(pid_t(browser.first()), SIGKILL) == 0;
+    }
+
     // A copy of the fixture application whose page names the server where it says SERVER; empty when
     // it could not be made.
     QString appServedBy(const QString &name, const QString &page, const RawHttpServer &server) const {
@@ -412,13 +421,23 @@ private slots:
     }
 
     // A page's downloads save no file, in the user's Downloads folder or the application's home, and
-    // leave the page as it was, on either engine.
-    void downloadsSaveNothing_data() { bothEngines(); }
+    // leave the page as it was, on either engine, and on Chromium once it has been started again.
+    void downloadsSaveNothing_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("chromium") << "chromium" << false;
+        QTest::newRow("qtwebengine") << "qtwebengine" << false;
+        QTest::newRow("chromium started again") << "chromium" << true;
+    }
     void downloadsSaveNothing() {
         QFETCH(QString, engine);
-        const QString user = path(QStringLiteral("user-") + engine);
-        const QString home = path(QStringLiteral("downloads-home-") + engine);
-        const QString log = path(QStringLiteral("downloads-%1.log").arg(engine));
+        QFETCH(bool, restarted);
+        const QString run =
+            QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString user = path(QStringLiteral("user-") + run);
+        const QString home = path(QStringLiteral("downloads-home-") + run);
+        const QString log = path(QStringLiteral("downloads-%1.log").arg(run));
+        const QString asked = QStringLiteral("[page] downloads asked for on /downloads.html");
         QVERIFY(QDir().mkpath(user));
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -428,9 +447,11 @@ private slots:
         process.start(QStringLiteral(LUMO_DEBUG_EXECUTABLE),
                       {"--engine", engine, "--app", TestApplication::fixtureAppDir(), "--home", home,
                        "--start-page", "downloads.html", "--headless", "--log", log});
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            readText(log).contains(QStringLiteral("[page] downloads asked for on /downloads.html")),
-            qPrintable(readText(log)), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(asked), qPrintable(readText(log)), 60000);
+        if (restarted) {
+            QVERIFY(killBrowserOf(process));
+            QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(asked) == 2, qPrintable(readText(log)), 60000);
+        }
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
         for (const QString &folder : {user, home}) {
@@ -450,12 +471,7 @@ private slots:
                         path(QStringLiteral("restored-home")), "--start-page", "modern.html", "--headless",
                         "--log", log});
         QTRY_VERIFY2_WITH_TIMEOUT(readText(log).contains(line), qPrintable(readText(log)), 60000);
-        // The browser itself, not the helpers it gave its flags.
-        QList<qint64> browser =
-            processesBelow(process.processId(), QStringLiteral("--remote-debugging-pipe"));
-        browser.removeIf([&](qint64 pid) { return parentOf(QString::number(pid)) != process.processId(); });
-        QCOMPARE(browser.size(), 1);
-        QCOMPARE(::kill(pid_t(browser.first()), SIGKILL), 0);
+        QVERIFY(killBrowserOf(process));
         QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(line) == 2, qPrintable(readText(log)), 60000);
         QVERIFY2(readText(log).contains(QStringLiteral("ERROR: Chromium has gone: its pipe closed")),
                  qPrintable(readText(log)));
