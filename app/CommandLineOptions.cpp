@@ -34,6 +34,16 @@ QString parseError(const QCommandLineParser &parser) {
            QStringLiteral(" Run '%1 --help' for the options.").arg(CommandLineHelp::program());
 }
 
+// A set option's value read through its check; the check's error, when there is one, is the run's.
+template <typename Value>
+void readChecked(const QCommandLineParser &parser, const QString &name,
+                 QString (*check)(const QString &text, Value *value), Value *value, QString *error) {
+    if (!parser.isSet(name))
+        return;
+    if (const QString e = check(parser.value(name), value); !e.isEmpty())
+        *error = e;
+}
+
 } // namespace
 
 CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QString *error) {
@@ -89,16 +99,10 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
     if (options.device != QLatin1String("phone") && options.device != QLatin1String("tablet"))
         *error = QStringLiteral("--device takes phone or tablet, not '%1'.")
                      .arg(parser.value(QStringLiteral("device")));
-    if (parser.isSet(QStringLiteral("quit-after")))
-        if (const QString e = OptionChecks::positiveNumberError(parser.value(QStringLiteral("quit-after")),
-                                                                &options.quitAfterSeconds);
-            !e.isEmpty())
-            *error = e;
-    if (parser.isSet(QStringLiteral("remote-debugging")))
-        if (const QString e = OptionChecks::portError(parser.value(QStringLiteral("remote-debugging")),
-                                                      &options.remoteDebuggingPort);
-            !e.isEmpty())
-            *error = e;
+    readChecked(parser, QStringLiteral("quit-after"), &OptionChecks::positiveNumberError,
+                &options.quitAfterSeconds, error);
+    readChecked(parser, QStringLiteral("remote-debugging"), &OptionChecks::portError,
+                &options.remoteDebuggingPort, error);
     if (parser.isSet(QStringLiteral("location"))) {
         options.location = parser.value(QStringLiteral("location"));
         options.locationSource = parseLocation(options.location, error);
@@ -114,16 +118,10 @@ CommandLineOptions CommandLineOptions::parse(const QStringList &arguments, QStri
                                     "0_400_400_100), not '%1'.")
                          .arg(options.network);
     }
-    if (parser.isSet(QStringLiteral("automation")))
-        if (const QString e = OptionChecks::automationPortError(parser.value(QStringLiteral("automation")),
-                                                                &options.automationPort);
-            !e.isEmpty())
-            *error = e;
-    if (parser.isSet(QStringLiteral("parent-pipe")))
-        if (const QString e = OptionChecks::fileDescriptorError(parser.value(QStringLiteral("parent-pipe")),
-                                                                &options.parentPipe);
-            !e.isEmpty())
-            *error = e;
+    readChecked(parser, QStringLiteral("automation"), &OptionChecks::automationPortError,
+                &options.automationPort, error);
+    readChecked(parser, QStringLiteral("parent-pipe"), &OptionChecks::fileDescriptorError,
+                &options.parentPipe, error);
     return options;
 }
 
