@@ -94,6 +94,17 @@ class ChromiumEngineTest : public QObject {
         return browser.size() == 1 && ::kill(pid_t(browser.first()), SIGKILL) == 0;
     }
 
+    // A tap through the endpoint; its answer.
+    static AutomationClient::Reply tap(quint16 port, const QByteArray &body) {
+        return AutomationClient::exchange(port, AutomationClient::request("POST", "/tap", port, body), 30000);
+    }
+
+    // Whether the run has written the line to standard error by now; `seen` gathers what it wrote.
+    static bool logged(QProcess &process, QString &seen, const QString &line) {
+        seen += QString::fromUtf8(process.readAllStandardError());
+        return seen.split(QLatin1Char('\n')).contains(line);
+    }
+
     // A copy of the fixture application whose page names the server where it says SERVER; empty when
     // it could not be made.
     QString appServedBy(const QString &name, const QString &page, const RawHttpServer &server) const {
@@ -278,23 +289,18 @@ private slots:
                                      {"--engine", engine, "--start-page", "dialogs.html"});
         QVERIFY(port);
         QString err;
-        const auto logged = [&](const QString &line) {
-            err += QString::fromUtf8(process.readAllStandardError());
-            return err.split(QLatin1Char('\n')).contains(line);
-        };
         const auto press = [&](const QByteArray &body) {
-            const AutomationClient::Reply reply = AutomationClient::exchange(
-                port, AutomationClient::request("POST", "/tap", port, body), 30000);
+            const AutomationClient::Reply reply = tap(port, body);
             return reply.status == 200 ? QString() : QString::fromUtf8(reply.body);
         };
         const QByteArray ok = R"({"role":"button","name":"OK","timeoutMs":20000})";
         const QByteArray cancel = R"({"role":"button","name":"Cancel","timeoutMs":20000})";
         QCOMPARE(press(ok), QString());
-        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] alert returned"), qPrintable(err), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err, "[page] alert returned"), qPrintable(err), 20000);
         QCOMPARE(press(ok), QString());
-        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] confirm true"), qPrintable(err), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err, "[page] confirm true"), qPrintable(err), 20000);
         QCOMPARE(press(cancel), QString());
-        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] confirm false"), qPrintable(err), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err, "[page] confirm false"), qPrintable(err), 20000);
         const AutomationClient::Reply typed = AutomationClient::exchange(
             port,
             AutomationClient::request("POST", "/type", port,
@@ -302,9 +308,10 @@ private slots:
             30000);
         QVERIFY2(typed.status == 200, typed.body.constData());
         QCOMPARE(press(ok), QString());
-        QTRY_VERIFY2_WITH_TIMEOUT(logged(R"([page] prompt "guest li")"), qPrintable(err), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err, R"([page] prompt "guest li")"), qPrintable(err),
+                                  20000);
         QCOMPARE(press(cancel), QString());
-        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] prompt null"), qPrintable(err), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err, "[page] prompt null"), qPrintable(err), 20000);
         process.terminate();
         QVERIFY(process.waitForFinished(30000));
     }
@@ -333,15 +340,8 @@ private slots:
                                      {"--engine", engine, "--app", app, "--start-page", "popups.html"});
         QVERIFY(port);
         QString err;
-        const auto logged = [&](const QString &line) {
-            err += QString::fromUtf8(process.readAllStandardError());
-            return err.split(QLatin1Char('\n')).contains(line);
-        };
-        const auto tap = [&](int y) {
-            const QByteArray body = R"({"x":187,"y":)" + QByteArray::number(y) + "}";
-            return AutomationClient::exchange(port, AutomationClient::request("POST", "/tap", port, body),
-                                              30000)
-                .status;
+        const auto tapAt = [&](int y) {
+            return tap(port, R"({"x":187,"y":)" + QByteArray::number(y) + "}").status;
         };
         const auto heard = [&](const QByteArray &target) {
             return std::count_if(server.requests().begin(), server.requests().end(),
@@ -350,13 +350,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownPage(port).value("title").toString() == QLatin1String("popups") &&
                                      !shownPage(port).value("loading").toBool(),
                                  60000);
-        QCOMPARE(tap(200), 200);
-        QTRY_VERIFY2_WITH_TIMEOUT(logged("ERROR: Internal navigation rejected - <allow> not set for "
+        QCOMPARE(tapAt(200), 200);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err,
+                                         "ERROR: Internal navigation rejected - <allow> not set for "
                                          "url='http://localhost:" +
-                                         serverPort + "/refused.html'"),
+                                             serverPort + "/refused.html'"),
                                   qPrintable(err), 30000);
-        QCOMPARE(tap(450), 200);
-        QTRY_VERIFY2_WITH_TIMEOUT(logged("[page] allowed page shown"), qPrintable(err), 30000);
+        QCOMPARE(tapAt(450), 200);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(process, err, "[page] allowed page shown"), qPrintable(err), 30000);
         QCOMPARE(heard("/refused.html"), 0);
         QCOMPARE(heard("/allowed.html"), 1);
         process.terminate();
