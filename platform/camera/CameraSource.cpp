@@ -37,8 +37,6 @@ CameraSource &CameraSource::shared() {
     return *source;
 }
 
-CameraSource::~CameraSource() = default;
-
 CameraSource::CameraSource() {
     pictureTimer_.setInterval(pictureIntervalMs);
     connect(&pictureTimer_, &QTimer::timeout, this, &CameraSource::showPicture);
@@ -162,13 +160,8 @@ void CameraSource::stopDevice() {
     systemCameraRunning_ = false;
 }
 
-CameraDevice *CameraSource::systemCamera() const {
-    if (!systemCameraLoaded_) {
-        systemCameraLoaded_ = true;
-        systemCamera_.reset(
-            ModuleLibrary::make<CameraDevice>(CameraDevice::moduleFile, CameraDevice::factory));
-    }
-    return systemCamera_.get();
+CameraDevice *CameraSource::systemCamera() {
+    return ModuleLibrary::shared<CameraDevice>();
 }
 
 void CameraSource::showPicture() {

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-
 class CameraDevice;
 
 // The one camera of the process, shared by every scanner: the system camera (the back camera unless
@@ -23,7 +21,6 @@ public:
     static inline const QString unavailableText = QStringLiteral("No camera is available.");
 
     static CameraSource &shared();
-    ~CameraSource() override;
 
     // One picture file, or every picture in a folder in name order; none, with the reason, when the
     // path does not exist or holds no readable picture. Needs no running application.
@@ -66,13 +63,11 @@ private:
     void showPicture();
     void setFrame(const QImage &frame);
     // The system camera, its module loaded on the first call; nullptr when the module cannot be.
-    CameraDevice *systemCamera() const;
+    static CameraDevice *systemCamera();
 
     QList<QImage> pictures_;
     qsizetype pictureIndex_ = 0;
     QTimer pictureTimer_;
-    mutable std::unique_ptr<CameraDevice> systemCamera_;
-    mutable bool systemCameraLoaded_ = false;
     bool systemCameraRunning_ = false;
     int users_ = 0;
     bool usingFront_ = false;

@@ -3,15 +3,10 @@
 #include "platform/camera/CodeDecoder.h"
 #include "platform/modules/ModuleLibrary.h"
 
-#include <memory>
-
 namespace {
 
-// Loaded on the first call from whichever thread, once; kept until exit.
 const CodeDecoder *decoder() {
-    static const std::unique_ptr<CodeDecoder> loaded(
-        ModuleLibrary::make<CodeDecoder>(CodeDecoder::moduleFile, CodeDecoder::factory));
-    return loaded.get();
+    return ModuleLibrary::shared<CodeDecoder>();
 }
 
 } // namespace

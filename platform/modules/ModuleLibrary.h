@@ -13,15 +13,20 @@ public:
     // The folders a module is looked for in, first to last, from the executable's own path.
     static QStringList folders();
 
-    // An object made by the module's factory, the module loaded first if it is not yet; nullptr, with
-    // a log line naming the module and the loader's reason, when it cannot be loaded or lacks the
-    // factory. Callers keep what it made: each call loads and makes again.
-    template <typename Interface> static Interface *make(const char *fileName, const char *factory) {
-        using Factory = Interface *(*)();
-        const auto made = reinterpret_cast<Factory>(resolve(fileName, factory));
-        return made ? made() : nullptr;
+    // The one object of the interface's module (Interface::moduleFile, made by Interface::factory),
+    // made on the first call from whichever thread and kept until exit, like the module itself;
+    // nullptr, with a log line naming the module and the loader's reason, when it cannot be loaded or
+    // lacks the factory. The module is asked once.
+    template <typename Interface> static Interface *shared() {
+        static Interface *const made = make<Interface>();
+        return made;
     }
 
 private:
+    template <typename Interface> static Interface *make() {
+        using Factory = Interface *(*)();
+        const auto factory = reinterpret_cast<Factory>(resolve(Interface::moduleFile, Interface::factory));
+        return factory ? factory() : nullptr;
+    }
     static void *resolve(const char *fileName, const char *symbol);
 };

@@ -10,8 +10,6 @@
 #include <QMimeDatabase>
 #include <QPainter>
 
-#include <memory>
-
 namespace {
 
 // Rendering stops here; longer documents show their first pages.
@@ -39,13 +37,6 @@ QImage onPaper(const QImage &page) {
     paper.fill(Qt::white);
     QPainter(&paper).drawImage(0, 0, page);
     return paper;
-}
-
-// Loaded with the first PDF previewed, once; kept until exit.
-const PdfRenderer *pdfRenderer() {
-    static const std::unique_ptr<PdfRenderer> loaded(
-        ModuleLibrary::make<PdfRenderer>(PdfRenderer::moduleFile, PdfRenderer::factory));
-    return loaded.get();
 }
 
 } // namespace
@@ -130,7 +121,7 @@ void DocumentPreview::loadImage() {
 }
 
 void DocumentPreview::loadPdf(int pageWidth) {
-    const PdfRenderer *renderer = pdfRenderer();
+    const PdfRenderer *renderer = ModuleLibrary::shared<PdfRenderer>();
     const std::optional<QList<QImage>> pages =
         renderer ? renderer->render(path_, pageWidth, maxPdfPages) : std::nullopt;
     if (!pages) {
