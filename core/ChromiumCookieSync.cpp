@@ -3,23 +3,13 @@
 #include "platform/chromium/DevToolsClient.h"
 #include "platform/http/HttpCookieJar.h"
 #include "platform/http/HttpNetwork.h"
+#include "platform/storage/BuiltInText.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QUrl>
 
 namespace {
-
-// Each write of document.cookie, told after it took effect.
-constexpr char watcherScript[] = R"((() => {
-  const tell = globalThis.__lumoCookies;
-  const cookie = Object.getOwnPropertyDescriptor(Document.prototype, 'cookie');
-  if (typeof tell !== 'function' || !cookie || !cookie.set) return;
-  Object.defineProperty(Document.prototype, 'cookie', {
-    configurable: true, enumerable: cookie.enumerable, get: cookie.get,
-    set(value) { cookie.set.call(this, value); tell(''); }
-  });
-})();)";
 
 const QHash<QString, QNetworkCookie::SameSite> &sameSiteNames() {
     static const QHash<QString, QNetworkCookie::SameSite> names{
@@ -39,7 +29,7 @@ bool setsCookie(const QJsonObject &headers) {
 } // namespace
 
 const QString &ChromiumCookieSync::pageScript() {
-    static const QString script = QString::fromUtf8(watcherScript);
+    static const QString script = BuiltInText::read(QStringLiteral(":/lumo/core/js/cookies.js"));
     return script;
 }
 

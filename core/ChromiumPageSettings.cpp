@@ -9,18 +9,12 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
 #include "platform/http/HttpStandardHeaders.h"
-
-#include <QFile>
+#include "platform/storage/BuiltInText.h"
 
 namespace {
 
-QString readResource(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 const QString &bridgeScript() {
-    static const QString script = readResource(QStringLiteral(":/lumo/core/js/bridge.js"));
+    static const QString script = BuiltInText::read(QStringLiteral(":/lumo/core/js/bridge.js"));
     return script;
 }
 

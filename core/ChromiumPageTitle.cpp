@@ -1,37 +1,9 @@
 #include "core/ChromiumPageTitle.h"
 
-namespace {
-
-// The title lives in <head>, which the parser adds after the document is made and a script may
-// replace: the document's top two levels are watched for it, and the whole of the current <head>.
-// An empty title is not told before a title has been.
-constexpr char watcherScript[] = R"((() => {
-  const tell = globalThis.__lumoTitle;
-  if (typeof tell !== 'function' || window !== window.top) return;
-  let told = '';
-  let watchedHead = null;
-  const tellChange = () => {
-    if (document.title !== told) tell(told = document.title);
-  };
-  const inHead = new MutationObserver(tellChange);
-  const watchHead = () => {
-    if (document.documentElement) outer.observe(document.documentElement, { childList: true });
-    if (document.head && document.head !== watchedHead) {
-      watchedHead = document.head;
-      inHead.disconnect();
-      inHead.observe(watchedHead, { childList: true, subtree: true, characterData: true });
-    }
-    tellChange();
-  };
-  const outer = new MutationObserver(watchHead);
-  outer.observe(document, { childList: true });
-  watchHead();
-})();)";
-
-} // namespace
+#include "platform/storage/BuiltInText.h"
 
 const QString &ChromiumPageTitle::pageScript() {
-    static const QString script = QString::fromUtf8(watcherScript);
+    static const QString script = BuiltInText::read(QStringLiteral(":/lumo/core/js/title.js"));
     return script;
 }
 

@@ -8,13 +8,13 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/http/HttpApplicationIdentity.h"
 #include "platform/http/HttpStandardHeaders.h"
+#include "platform/storage/BuiltInText.h"
 #include "platform/views/DeviceScreen.h"
 #include "platform/views/QuickEngine.h"
 
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
 #include <QAbstractItemModel>
-#include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QJsonArray>
@@ -29,11 +29,6 @@ namespace {
 
 // QtWebEngine's loading statuses, in the order of QWebEngineLoadingInfo::LoadStatus.
 enum LoadStatus { LoadStarted = 0, LoadStopped = 1, LoadSucceeded = 2, LoadFailed = 3 };
-
-QString readResource(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Receives the result of one script run and hands it to a C++ callback.
 class ScriptResultReceiver : public QObject {
@@ -75,7 +70,7 @@ ScreenState screenState() {
 } // namespace
 
 QString WebEngineWebView::deviceScript() {
-    static const QString script = readResource(QStringLiteral(":/lumo/core/js/device.js"));
+    static const QString script = BuiltInText::read(QStringLiteral(":/lumo/core/js/device.js"));
     const ScreenState state = screenState();
     // navigator.platform names the model, as the user agent does.
     const QString platform = QString::fromUtf8(QJsonDocument(QJsonArray{DeviceProfile::current().model})
@@ -95,9 +90,9 @@ QString WebEngineWebView::deviceScript() {
 }
 
 const QString &WebEngineWebView::bridgeScript() {
-    static const QString script = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+    static const QString script = BuiltInText::read(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
                                   QStringLiteral("\n") +
-                                  readResource(QStringLiteral(":/lumo/core/js/bridge.js"));
+                                  BuiltInText::read(QStringLiteral(":/lumo/core/js/bridge.js"));
     return script;
 }
 

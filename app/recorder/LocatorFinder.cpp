@@ -9,9 +9,9 @@
 #include "core/LumoViewController.h"
 #include "core/WebView.h"
 #include "platform/chromium/ChromiumBrowser.h"
+#include "platform/storage/BuiltInText.h"
 #include "platform/views/DeviceScreen.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QQuickWindow>
 #include <QWebEngineScript>
@@ -38,10 +38,7 @@ LocatorFinder::LocatorFinder(AppDelegate *delegate)
     : delegate_(delegate), reader_(delegate->window()->screenItem()) {}
 
 const QString &LocatorFinder::pageScript() {
-    static const QString script = [] {
-        QFile file(QStringLiteral(":/lumo/app/recorder/js/recorder.js"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }();
+    static const QString script = BuiltInText::read(QStringLiteral(":/lumo/app/recorder/js/recorder.js"));
     return script;
 }
 
