@@ -3,28 +3,15 @@
 #include "core/ChromiumDeviceMetrics.h"
 #include "core/ChromiumPageItem.h"
 #include "platform/chromium/ChromiumBrowser.h"
+#include "platform/storage/BuiltInText.h"
 #include "platform/views/DeviceScreen.h"
 #include "platform/views/ScreenScale.h"
 
 #include <QQuickWindow>
 
-namespace {
-
-// At each document's creation, ahead of the page's own listeners: once armed for a turn, a resize
-// heard before the turn's orientationchange is held, and the page is given one just after it.
-const QString turnScript = QStringLiteral(
-    "(() => { if (window !== top || window.__lumoTurn) return; let armed = false, held = false;"
-    " addEventListener('resize', event => { if (armed) { event.stopImmediatePropagation(); held = true; } }, "
-    "true);"
-    " addEventListener('orientationchange', () => { if (!armed) return; armed = false;"
-    " if (held) { held = false; setTimeout(() => dispatchEvent(new Event('resize'))); } }, true);"
-    " Object.defineProperty(window, '__lumoTurn', {value: {arm: () => { armed = true; held = false; }}}); "
-    "})()");
-
-} // namespace
-
-QString ChromiumPageSurface::documentScript() {
-    return turnScript;
+const QString &ChromiumPageSurface::documentScript() {
+    static const QString script = BuiltInText::read(QStringLiteral(":/lumo/core/js/turn.js"));
+    return script;
 }
 
 ChromiumPageSurface::ChromiumPageSurface(Command command)

@@ -26,7 +26,7 @@ public:
 
     QQuickItem *item() const;
     // The script each document of the page runs at its creation, ahead of the page's own.
-    static QString documentScript();
+    static const QString &documentScript();
     // An event of the page's session; true when it was the surface's alone.
     bool eventReceived(const QString &method, const QJsonObject &params);
 
