@@ -237,6 +237,28 @@ private slots:
         sheet->choose(sheet->cancelIndex());
     }
 
+    // A message longer than the screen scrolls in the panel: the panel, and so its buttons, stay on
+    // the screen, below its status bar.
+    void aLongMessageKeepsTheButtonsOnTheScreen() {
+        Screen screen;
+        const QString message = QStringList(300, QStringLiteral("A long message.")).join(QLatin1Char(' '));
+        QPointer<AlertView> alert = AlertView::show(screen.page, "Notice", message, {"OK"});
+        QVERIFY(alert);
+        const auto onLayer = [&](const char *name) {
+            const auto *part = alert->item()->findChild<QQuickItem *>(QString::fromLatin1(name));
+            return part ? part->mapRectToItem(alert->item(), QRectF(QPointF(), part->size())) : QRectF();
+        };
+        const QRectF layer(QPointF(), alert->item()->size());
+        // The texts' column as a window would lay it out before drawing it.
+        auto *texts = alert->item()->findChild<QQuickItem *>(QStringLiteral("alertMessage"));
+        QVERIFY(texts);
+        texts->parentItem()->ensurePolished();
+        QVERIFY(onLayer("alertPanel").height() > layer.height() / 2);
+        QVERIFY(layer.contains(onLayer("alertPanel")));
+        QVERIFY(layer.contains(onLayer("alertButtons")));
+        QVERIFY(onLayer("alertMessage").height() > layer.height());
+    }
+
     void endsWithTheScreen() {
         auto *screen = new Screen;
         QPointer<AlertView> alert = AlertView::show(screen->page, "Notice", "Text", {"OK"});

@@ -19,57 +19,69 @@ Item {
 
     Rectangle {
         id: panel
+        objectName: "alertPanel"
         anchors.centerIn: parent
         width: Math.min(270, root.width - 40)
-        height: texts.height + 32 + buttonRow.height
+        // A message too long for the screen scrolls in the panel, and the buttons stay on the screen.
+        height: Math.min(texts.height + 32, root.height - 40 - buttonRow.height) + buttonRow.height
         radius: 12
         color: "#f2f2f2"
         clip: true
 
-        Column {
-            id: texts
-            y: 18
-            x: 16
-            width: parent.width - 32
-            spacing: 4
-            Text {
-                objectName: "alertTitle"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                font.pixelSize: 17
-                font.bold: true
-                text: root.alert ? root.alert.title : ""
-            }
-            Text {
-                objectName: "alertMessage"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                font.pixelSize: 13
-                text: root.alert ? root.alert.message : ""
-            }
-            Item { width: 1; height: 8; visible: field.visible }
-            Rectangle {
-                id: field
-                visible: root.alert ? root.alert.hasField : false
-                width: parent.width
-                height: 28
-                radius: 6
-                color: "white"
-                border.color: "#c7c7cc"
-                border.width: ScreenScale.hairline
-                TextInput {
-                    objectName: "alertField"
-                    anchors.fill: parent
-                    anchors.leftMargin: 6
-                    anchors.rightMargin: 6
-                    verticalAlignment: TextInput.AlignVCenter
-                    clip: true
+        Flickable {
+            id: textArea
+            width: parent.width
+            height: parent.height - buttonRow.height
+            contentHeight: texts.height + 32
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: texts
+                y: 18
+                x: 16
+                width: panel.width - 32
+                spacing: 4
+                Text {
+                    objectName: "alertTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 17
+                    font.bold: true
+                    text: root.alert ? root.alert.title : ""
+                }
+                Text {
+                    objectName: "alertMessage"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     font.pixelSize: 13
-                    focus: field.visible
-                    text: root.alert ? root.alert.fieldText : ""
-                    onTextEdited: root.alert.fieldText = text
+                    text: root.alert ? root.alert.message : ""
+                }
+                Item { width: 1; height: 8; visible: field.visible }
+                Rectangle {
+                    id: field
+                    visible: root.alert ? root.alert.hasField : false
+                    width: parent.width
+                    height: 28
+                    radius: 6
+                    color: "white"
+                    border.color: "#c7c7cc"
+                    border.width: ScreenScale.hairline
+                    TextInput {
+                        objectName: "alertField"
+                        anchors.fill: parent
+                        anchors.leftMargin: 6
+                        anchors.rightMargin: 6
+                        verticalAlignment: TextInput.AlignVCenter
+                        clip: true
+                        font.pixelSize: 13
+                        focus: field.visible
+                        text: root.alert ? root.alert.fieldText : ""
+                        onTextEdited: root.alert.fieldText = text
+                    }
                 }
             }
         }
@@ -78,6 +90,7 @@ Item {
 
         Row {
             id: buttonRow
+            objectName: "alertButtons"
             anchors.bottom: parent.bottom
             width: parent.width
             height: 44
