@@ -2,6 +2,7 @@
 
 #include "core/ChromiumCookieSync.h"
 #include "core/ChromiumDeviceMetrics.h"
+#include "core/ChromiumNewWindows.h"
 #include "core/ChromiumPageSurface.h"
 #include "core/ChromiumPageTitle.h"
 #include "core/ChromiumRequestInterceptor.h"
@@ -40,6 +41,9 @@ std::vector<ChromiumPageSettings::Setting> ChromiumPageSettings::all() {
         {QStringLiteral("Runtime.addBinding"),
          {{QStringLiteral("name"), QString::fromLatin1(ChromiumPageTitle::bindingName)}}},
         documentScript(ChromiumPageTitle::pageScript()),
+        {QStringLiteral("Runtime.addBinding"),
+         {{QStringLiteral("name"), QString::fromLatin1(ChromiumNewWindows::bindingName)}}},
+        documentScript(ChromiumNewWindows::pageScript()),
         {QStringLiteral("Fetch.enable"), ChromiumRequestInterceptor::fetchSettings()},
     };
     for (const QString &script : DocumentScripts::all())

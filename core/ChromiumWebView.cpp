@@ -200,7 +200,8 @@ void ChromiumWebView::contextCreated(const QJsonObject &context) {
         mainContexts_.insert(context.value(QStringLiteral("id")).toInt());
 }
 
-// A batch or a title from the page's own main-frame document; sub-frames and other worlds are not heard.
+// A batch, a title or a window.open from the page's own main-frame document; sub-frames and other worlds are
+// not heard.
 void ChromiumWebView::bindingCalled(const QJsonObject &params) {
     const int context = params.value(QStringLiteral("executionContextId")).toInt();
     if (!mainContexts_.contains(context))
@@ -209,6 +210,10 @@ void ChromiumWebView::bindingCalled(const QJsonObject &params) {
     const QString payload = params.value(QStringLiteral("payload")).toString();
     if (name == QLatin1String(ChromiumPageTitle::bindingName)) {
         title_.toldByPage(payload);
+        return;
+    }
+    if (name == QLatin1String(ChromiumNewWindows::bindingName)) {
+        newWindows_.openedByPage(payload);
         return;
     }
     if (name != QLatin1String(ChromiumPageSettings::bindingName))

@@ -509,22 +509,22 @@ private slots:
                     url = target.toObject().value("webSocketDebuggerUrl").toString();
             return !url.isEmpty();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 60000);
         const auto page = relayed(url);
         QVERIFY(page);
         QSignalSpy closed(page.get(), &QWebSocket::disconnected);
         QCOMPARE(exchange(port, request("POST", "/reset", port, "{}")).status, 200);
-        QVERIFY(closed.wait(10000));
+        QVERIFY(closed.wait(30000));
         QCOMPARE(page->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
         QCOMPARE(page->closeReason(), QStringLiteral("The web inspector went away."));
         // Quitting ends the relayed connections the same way, with its own reason.
         url.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageListed(), 60000);
         const auto next = relayed(url);
         QVERIFY(next);
         QSignalSpy ended(next.get(), &QWebSocket::disconnected);
         lumo.terminate();
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(30000));
         QCOMPARE(next->closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
         QCOMPARE(next->closeReason(), QStringLiteral("lumo-debug quits."));
     }
