@@ -41,8 +41,10 @@ echo "$version"
 run() { # name, arguments...
     local name=$1
     shift
+    # Its own output is kept: a run that ends badly (an abort says nothing in the log) shows why.
     "$lumo" --headless --quit-after 6 --home "$scratch/home-$name" --log "$scratch/$name.log" \
-        --screenshot "$scratch/$name.png" "$@" >/dev/null 2>&1 || fail "$name: exit status $? ($(cat "$scratch/$name.log"))"
+        --screenshot "$scratch/$name.png" "$@" >"$scratch/$name.out" 2>&1 ||
+        fail "$name: exit status $? ($(cat "$scratch/$name.log"); its output: $(tail -20 "$scratch/$name.out"))"
     [[ -s $scratch/$name.png ]] || fail "$name: no screenshot"
 }
 
